@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+// orv-client: reads the settings file, sets up the folders, creates the engine
+// with a window (or headless), builds the first scene and runs it.
+#pragma once
+
+#include <string>
+
+namespace orv::app {
+
+struct ClientOptions {
+  std::string settingsFile;
+  std::string dataDir, streamingDir, cacheDir;
+  bool headless = false;
+  int frames = -1;  // < 0: until the window is closed or the game quits
+  std::string screenshot;
+  int width = 800, height = 600;
+  std::string logFile;
+};
+
+// Returns the process exit code.
+int RunClient(const ClientOptions& options);
+
+}  // namespace orv::app

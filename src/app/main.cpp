@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+#include <CLI/CLI.hpp>
+
+#include "app/ClientApp.h"
+
+int main(int argc, char** argv) {
+  orv::app::ClientOptions o;
+  CLI::App app{"orv-client: the game client"};
+  app.add_option("--settings", o.settingsFile, "settings file (JSON): hosts, keys, folders")->check(CLI::ExistingFile);
+  app.add_option("--data", o.dataDir, "persistent data folder (overrides the settings file)");
+  app.add_option("--streaming", o.streamingDir, "streaming assets folder (overrides the settings file)");
+  app.add_option("--cache", o.cacheDir, "temporary cache folder (overrides the settings file)");
+  app.add_flag("--headless", o.headless, "draw off-screen, without a window");
+  app.add_option("--frames", o.frames, "stop after this many frames");
+  app.add_option("--screenshot", o.screenshot, "write the last frame to this PNG file on exit");
+  app.add_option("--width", o.width, "screen width in pixels")->check(CLI::Range(16, 8192));
+  app.add_option("--height", o.height, "screen height in pixels")->check(CLI::Range(16, 8192));
+  app.add_option("--log-file", o.logFile, "also write the log to this file");
+  CLI11_PARSE(app, argc, argv);
+  return orv::app::RunClient(o);
+}

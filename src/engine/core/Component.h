@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+// Behaviour attached to a GameObject, with the lifecycle calls the client
+// relies on. The engine calls, for each component:
+//   Awake      once, when its object is first active in the hierarchy
+//   OnEnable   each time it becomes active and enabled
+//   Start      once, before its first Update
+//   FixedUpdate / Update / LateUpdate   per fixed step / frame while active and enabled
+//   OnApplicationPause(bool) / OnApplicationFocus(bool)   on every notice
+//   OnDisable  each time it stops being active and enabled
+//   OnDestroy  once, when destroyed (only if Awake ran)
+// See docs/FRAME.md for where these sit in a frame.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+namespace orv::engine {
+
+class GameObject;
+class Transform;
+
+class Component : public Object {
+ public:
+  Component() = default;
+  // Copies the enabled flag only; the copy belongs to no object yet.
+  Component(const Component& other);
+  ~Component() override;
+
+  GameObject* gameObject() const { return gameObject_; }
+  Transform* transform() const;
+
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool value);
+  bool isActiveAndEnabled() const;
+
+  // The component's type name as scripts and GetComponent(name) see it.
+  virtual std::string_view TypeName() const { return "Component"; }
+
+  // A copy for Instantiate; nullptr (the default) means the component is not
+  // carried into copies. Override with CloneAs<Derived>(*this).
+  virtual std::shared_ptr<Component> Clone() const { return nullptr; }
+
+  // Starts a routine owned by this component: it is stopped when the
+  // component is destroyed or its object deactivated.
+  Coroutine StartCoroutine(Routine routine);
+  void StopCoroutine(const Coroutine& c);
+  void StopAllCoroutines();
+
+  // Lifecycle calls; the defaults do nothing.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void FixedUpdate() {}
+  virtual void LateUpdate() {}
+  virtual void OnApplicationPause(bool /*paused*/) {}
+  virtual void OnApplicationFocus(bool /*focused*/) {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+  // Lifecycle bookkeeping, read by the engine.
+  bool awakened() const { return awakened_; }
+  bool started() const { return started_; }
+
+ protected:
+  template <class T>
+  static std::shared_ptr<Component> CloneAs(const T& self) {
+    return std::make_shared<T>(self);
+  }
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  GameObject* gameObject_ = nullptr;
+  bool enabled_ = true;
+  bool awakened_ = false;
+  bool started_ = false;
+  bool enabledCalled_ = false;  // OnEnable delivered and not yet balanced by OnDisable
+};
+
+// Gives a component class its script-visible type name:
+//   class Camera : public Component { ORV_COMPONENT(Camera) ... };
+#define ORV_COMPONENT(Name)                                         \
+ public:                                                            \
+  static constexpr std::string_view kTypeName = #Name;              \
+  std::string_view TypeName() const override { return kTypeName; } \
+                                                                    \
+ private:
+
+}  // namespace orv::engine

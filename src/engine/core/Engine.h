@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: MIT
+// The engine: owns the scene objects, runs the frame loop, drives routines
+// and carries out deferred destruction. One engine per process; Engine::Get()
+// reaches it from anywhere on the main thread.
+//
+// One frame (RunFrame), in this order:
+//   1. events (window, input) and the clock: game time, frame delta
+//   2. Start of components that have not started yet
+//   3. fixed steps of 0.02 s, as many as elapsed game time asks:
+//        FixedUpdate of every component, then routines waiting for a fixed step
+//   4. Update
+//   5. routines waiting for the next frame, seconds, operations, handles
+//   6. LateUpdate
+//   7. render
+//   8. routines waiting for the end of the frame
+//   9. deferred destruction
+// docs/FRAME.md has the details.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/RoutineRunner.h"
+#include "engine/gfx/RenderDevice.h"
+
+union SDL_Event;
+
+namespace orv::engine {
+
+class Engine {
+ public:
+  // device: nullptr gives a null device (nothing drawn). Installs itself as
+  // the process's engine; there must be no other alive.
+  explicit Engine(std::unique_ptr<RenderDevice> device = nullptr);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& Get();
+  static bool Exists();
+
+  // One frame, no pacing (tests step this by hand).
+  void RunFrame();
+  // Frames paced to targetFrameRate until Quit, window close or maxFrames
+  // frames (< 0: no limit). Returns the number of frames run.
+  int Run(int maxFrames = -1);
+  void Quit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+
+  // Frames per second the paced loop aims at; <= 0 runs unpaced.
+  int targetFrameRate() const { return targetFrameRate_; }
+  void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+
+  // Application notices, delivered to every component.
+  void SetPaused(bool paused);
+  void SetFocused(bool focused);
+  bool paused() const { return paused_; }
+
+  GameObject* CreateGameObject(std::string name = "GameObject");
+  GameObject* Find(std::string_view name) const;
+  // Destroys a GameObject (with its children) or a Component at the end of
+  // the frame, or `delay` seconds of game time later.
+  void Destroy(Object* object, double delay = 0.0);
+  // Copies an object tree; the copy's root is named "<name>(Clone)" and is
+  // put under `parent` (local values kept) or at the root.
+  GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
+  void DontDestroyOnLoad(GameObject* object);
+  // Destroys every root object not kept alive (a scene change).
+  void UnloadScene();
+  const std::vector<std::shared_ptr<GameObject>>& objects() const { return objects_; }
+
+  RoutineRunner& routines() { return routines_; }
+  Coroutine StartCoroutine(Routine routine) { return routines_.Start(std::move(routine), nullptr); }
+
+  RenderDevice& device() { return *device_; }
+  // Called for every window/input event before the engine's own handling;
+  // return true to consume it.
+  using EventHandler = std::function<bool(const SDL_Event&)>;
+  int AddEventHandler(EventHandler handler);
+  void RemoveEventHandler(int id);
+
+  long fixedStepCount() const { return fixedSteps_; }
+
+  // Internal.
+  void Register(std::shared_ptr<Component> component);
+  // Runs a lifecycle call; an exception is written to the log and the
+  // engine goes on (as every engine does with a failing behaviour).
+  void SafeCall(Component& c, const char* what, const std::function<void()>& call);
+
+ private:
+  struct PendingDestroy {
+    std::weak_ptr<Object> object;
+    double at;
+  };
+  void AdvanceTime();
+  void PumpEvents();
+  void RunFixedSteps();
+  void StartPending();
+  template <class F>
+  void ForEachActive(F&& f);
+  void Render();
+  void ProcessDestroyQueue();
+  void DestroyNow(GameObject* go);
+  void DestroyNow(Component* c);
+  void DestroyAll();
+
+  std::unique_ptr<RenderDevice> device_;
+  std::vector<std::shared_ptr<GameObject>> objects_;
+  std::vector<std::shared_ptr<Component>> components_;
+  std::vector<PendingDestroy> destroyQueue_;
+  RoutineRunner routines_;
+  std::vector<std::pair<int, EventHandler>> eventHandlers_;
+  int nextHandlerId_ = 1;
+  int targetFrameRate_ = 30;
+  long fixedSteps_ = 0;
+  bool quitRequested_ = false;
+  bool paused_ = false;
+  bool focused_ = true;
+  bool componentsRemoved_ = false;
+};
+
+}  // namespace orv::engine

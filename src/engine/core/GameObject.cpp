@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: MIT
+#include "engine/core/GameObject.h"
+
+#include <functional>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace orv::engine {
+
+GameObject* GameObject::Create(std::string name) { return Engine::Get().CreateGameObject(std::move(name)); }
+
+GameObject* GameObject::Find(std::string_view name) { return Engine::Get().Find(name); }
+
+GameObject::GameObject() = default;
+GameObject::~GameObject() = default;
+
+Component* GameObject::Attach(std::shared_ptr<Component> component) {
+  Component* raw = component.get();
+  raw->gameObject_ = this;
+  components_.push_back(component);
+  if (auto* t = dynamic_cast<Transform*>(raw); t && !transform_) transform_ = t;
+  Engine::Get().Register(std::move(component));
+  RefreshComponent(*raw);
+  return raw;
+}
+
+Component* GameObject::GetComponent(std::string_view typeName) const {
+  for (const auto& c : components_)
+    if (c->TypeName() == typeName && !c->IsDestroyPending()) return c.get();
+  return nullptr;
+}
+
+void GameObject::CollectInChildrenImpl(bool includeInactive, const std::function<void(Component*)>& f) const {
+  if (!includeInactive && !activeInHierarchy_) return;
+  for (const auto& c : components_)
+    if (!c->IsDestroyPending()) f(c.get());
+  for (Transform* child : transform_->children())
+    child->gameObject()->CollectInChildrenImpl(includeInactive, f);
+}
+
+void GameObject::SetActive(bool value) {
+  if (activeSelf_ == value) return;
+  activeSelf_ = value;
+  HierarchyChanged();
+}
+
+void GameObject::UpdateActiveInHierarchy() {
+  Transform* p = transform_ ? transform_->parent() : nullptr;
+  activeInHierarchy_ = activeSelf_ && (!p || p->gameObject()->activeInHierarchy_);
+}
+
+void GameObject::HierarchyChanged() {
+  if (destroyed_) return;
+  const bool was = activeInHierarchy_;
+  UpdateActiveInHierarchy();
+  if (was != activeInHierarchy_ || activeInHierarchy_) {
+    // Components may be added or removed by the calls below: walk by index.
+    for (size_t i = 0; i < components_.size(); ++i) {
+      auto keep = components_[i];
+      RefreshComponent(*keep);
+    }
+  }
+  if (!transform_) return;
+  // Children may be re-parented by the calls above; walk a copy.
+  auto children = transform_->children();
+  for (Transform* child : children) child->gameObject()->HierarchyChanged();
+}
+
+void GameObject::RefreshComponent(Component& c) {
+  if (c.destroyed_) return;
+  Engine& engine = Engine::Get();
+  if (activeInHierarchy_ && !c.awakened_) {
+    c.awakened_ = true;
+    engine.SafeCall(c, "Awake", [&] { c.Awake(); });
+  }
+  if (c.destroyed_ || c.destroyPending_) return;
+  const bool shouldBeEnabled = activeInHierarchy_ && c.enabled_;
+  if (shouldBeEnabled && !c.enabledCalled_) {
+    c.enabledCalled_ = true;
+    engine.SafeCall(c, "OnEnable", [&] { c.OnEnable(); });
+  } else if (!shouldBeEnabled && c.enabledCalled_) {
+    c.enabledCalled_ = false;
+    engine.SafeCall(c, "OnDisable", [&] { c.OnDisable(); });
+    if (!activeInHierarchy_) engine.routines().StopAll(&c);
+  }
+}
+
+}  // namespace orv::engine

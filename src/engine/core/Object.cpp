@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+#include "engine/core/Object.h"
+
+namespace orv::engine {
+
+namespace {
+std::atomic<int> g_nextId{1};
+}
+
+Object::Object() : id_(g_nextId.fetch_add(1)) {}
+Object::Object(const Object& other)
+    : std::enable_shared_from_this<Object>(), name_(other.name_), id_(g_nextId.fetch_add(1)) {}
+Object::~Object() = default;
+
+}  // namespace orv::engine

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: MIT
+#include "support/TestEngine.h"
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "engine/core/Time.h"
+#include "engine/platform/Application.h"
+
+namespace fs = std::filesystem;
+
+namespace orv::test {
+
+TempDir::TempDir(const std::string& prefix) {
+  std::random_device rd;
+  for (int i = 0; i < 100; ++i) {
+    auto p = fs::temp_directory_path() / (prefix + "-" + std::to_string(rd()) + std::to_string(i));
+    std::error_code ec;
+    if (fs::create_directories(p, ec)) {
+      path_ = p;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot create a temporary folder");
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+TempFolders::TempFolders() {
+  fs::create_directories(persistent());
+  fs::create_directories(streaming());
+  fs::create_directories(cache());
+  fs::create_directories(data());
+  engine::Application::SetPaths({persistent().string(), streaming().string(), cache().string(), data().string()});
+}
+
+ScopedLogCapture::ScopedLogCapture() : sink_(std::make_shared<engine::CapturingLogSink>()) {
+  engine::Log::AddSink(sink_);
+}
+
+ScopedLogCapture::~ScopedLogCapture() { engine::Log::RemoveSink(sink_); }
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  if (path.has_parent_path()) fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+int RunCommand(const std::string& commandLine, std::string* output) {
+  const std::string cmd = commandLine + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  std::array<char, 4096> buf{};
+  std::string out;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+  const int status = pclose(p);
+  if (output) *output = out;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void EngineTest::SetUp() {
+  clock_ = std::make_shared<engine::ManualClock>();
+  engine::Time::SetClock(clock_);
+  capture_ = std::make_unique<ScopedLogCapture>();
+  folders_ = std::make_unique<TempFolders>();
+  engine_ = std::make_unique<engine::Engine>();
+}
+
+void EngineTest::TearDown() {
+  engine_.reset();
+  folders_.reset();
+  capture_.reset();
+  engine::Time::SetClock(nullptr);
+}
+
+void EngineTest::runFrames(int n) {
+  for (int i = 0; i < n; ++i) {
+    clock_->Advance(frameSeconds_);
+    engine_->RunFrame();
+  }
+}
+
+bool EngineTest::runUntil(const std::function<bool()>& pred, int maxFrames) {
+  for (int i = 0; i < maxFrames; ++i) {
+    if (pred()) return true;
+    runFrames(1);
+  }
+  return pred();
+}
+
+}  // namespace orv::test
