@@ -276,7 +276,11 @@ std::string CommonUtils::ToHex(const engine::Color& color) {
 }
 
 std::string CommonUtils::WithColor(std::string_view context, const engine::Color& color) {
-  std::string out = "[" + ToHex(color) + "]";
+  std::string out;
+  out.reserve(context.size() + 11);
+  out += '[';
+  out += ToHex(color);
+  out += ']';
   out += context;
   out += "[-]";
   return out;
