@@ -107,12 +107,12 @@ void RoutineRunner::Resume(Phase phase, int frame, long fixedStep) {
   const size_t n = active_.size();
   for (size_t i = 0; i < n; ++i) {
     std::shared_ptr<CoroutineState> s = active_[i];  // copy: active_ may reallocate
-    if (s->done) continue;
-    if (s->hasOwner && !s->owner) {
+    // Readiness first: it is cheap, and most routines wait most of the time.
+    if (s->done || !Ready(*s, phase, frame, fixedStep)) continue;
+    if (s->hasOwner && !s->owner) {  // owners stop their routines when destroyed; this is the safety net
       Stop(Coroutine(s));
       continue;
     }
-    if (!Ready(*s, phase, frame, fixedStep)) continue;
     s->child.reset();
     s->wait = Wait{};
     Step(s);
