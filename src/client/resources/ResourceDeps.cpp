@@ -2,11 +2,13 @@
 #include "client/resources/ResourceDeps.h"
 
 #include <fmt/format.h>
-#include <openssl/evp.h>
 
 #include <filesystem>
-#include <nlohmann/json.hpp>
 
+#include "client/core/CommonUtils.h"
+#include "client/core/ConstString.h"
+#include "client/core/ConstString_Basic.h"
+#include "client/core/OrvConfig.h"
 #include "client/core/ProjectSetting.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -29,54 +31,18 @@ std::string CommonPath(const std::string& assetName, bool withPlatformText) {
          assetName + "?" + CacheBuster();
 }
 
-std::string Md5(const std::string& bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &len, EVP_md5(), nullptr);
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned i = 0; i < len; ++i) {
-    out += hex[digest[i] >> 4];
-    out += hex[digest[i] & 15];
-  }
-  return out;
-}
+std::string Md5(const std::string& bytes) { return CommonUtils::MD5(std::string_view(bytes)); }
+std::string Md5(const std::vector<uint8_t>& bytes) { return CommonUtils::MD5(bytes); }
 
-std::string Md5(const std::vector<uint8_t>& bytes) {
-  return Md5(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
-
-namespace {
-struct Config {
-  bool copyResource = false;
-  bool enableLoadFromStreaming = true;
-  bool enableTimeOutBreak = true;
-};
-Config g_config;
-}  // namespace
-
-void ConfigDeserialize(const std::string& text) {
-  Config c;
-  try {
-    const auto j = nlohmann::json::parse(text);
-    if (j.is_object()) {
-      c.copyResource = j.value("CopyResourceFromStreamingAsset", false);
-      c.enableLoadFromStreaming = j.value("EnableLoadFromStreaminAsset", true);
-      c.enableTimeOutBreak = j.value("EnableDownloadTimeOutBreak", true);
-    }
-  } catch (const std::exception& e) {
-    if (!text.empty()) engine::Log::Exception(e);
-  }
-  g_config = c;
-}
-
-bool ConfigEnableDownloadTimeOutBreak() { return g_config.enableTimeOutBreak; }
-bool ConfigEnableLoadFromStreamingAsset() { return g_config.enableLoadFromStreaming; }
-bool ConfigCopyResourceFromStreamingAsset() { return false; }  // never in this build
+void ConfigDeserialize(const std::string& text) { OrvConfig::Instance()->Deserilize(text); }
+bool ConfigEnableDownloadTimeOutBreak() { return OrvConfig::Instance()->EnableDownloadTimeOutBreak(); }
+bool ConfigEnableLoadFromStreamingAsset() { return OrvConfig::Instance()->EnableLoadFromStreaminAsset(); }
+bool ConfigCopyResourceFromStreamingAsset() { return OrvConfig::Instance()->CopyResourceFromStreamingAsset(); }
 
 RedirectTexts StoreRedirectTexts(bool chinese) {
-  if (chinese) return {"系統", "遊戲版本不符，前往下載新版本？", "確定"};
-  return {"System", "Game vision not matched, go to download new vision?", "Confirm"};
+  const ConstString_Basic* t = ConstString::Inst();
+  if (chinese) return {t->ERRORTEXT_SYSTEM, t->ERRORTEXT_DOWNLOAD, t->ERRORTEXT_BUTTON};
+  return {t->ERRORTEXT_SYSTEM_EN, t->ERRORTEXT_DOWNLOAD_EN, t->ERRORTEXT_BUTTON_EN};
 }
 
 engine::Routine UnpackPack(std::shared_ptr<std::vector<uint8_t>> data, std::shared_ptr<bool> everyEntryWritten) {
