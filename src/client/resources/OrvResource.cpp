@@ -7,11 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string_view>
 #include <nlohmann/json.hpp>
 #include <system_error>
 #include <thread>
@@ -76,87 +79,105 @@ void ForEachLine(const std::string& text, F&& f) {
   }
 }
 
-// The local list being rewritten: a temporary file renamed over the list at Close.
+std::string_view TrimView(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return s.substr(b, e - b);
+}
+
+bool IsBlankView(std::string_view s) { return TrimView(s).empty(); }
+
+// The first three "|" fields of a line, as views into it (no allocation).
+struct Fields {
+  std::string_view f[3];
+  size_t count = 0;
+  explicit Fields(std::string_view line) {
+    size_t start = 0;
+    for (;;) {
+      const size_t p = line.find('|', start);
+      if (count < 3) f[count] = line.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start);
+      ++count;
+      if (p == std::string_view::npos) break;
+      start = p + 1;
+    }
+  }
+};
+
+// The local list being rewritten: collected in memory, then written to a
+// temporary file that is renamed over the list at Close.
 class ListWriter {
  public:
-  explicit ListWriter(const std::string& localFile) {
-    path_ = Trim(resdeps::AssetPath(Trim(localFile)));
-    tmp_ = path_ + ".tmp";
+  ListWriter(const std::string& localFile, size_t expectedBytes)
+      : path_(Trim(resdeps::AssetPath(Trim(localFile)))) {
+    buf_.reserve(expectedBytes);
+  }
+  void Line(std::string_view a, std::string_view b) { buf_.append(a).append("|").append(b).append("\n"); }
+  // Puts what was written in place of the list (also after an error: every line in it is valid).
+  void Close() {
+    if (closed_) return;
+    closed_ = true;
+    const std::string tmp = path_ + ".tmp";
     std::error_code ec;
     const fs::path parent = fs::path(path_).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
-    out_ = std::fopen(tmp_.c_str(), "wb");
-    if (!out_) throw std::runtime_error("cannot open " + tmp_ + " for writing");
-  }
-  ~ListWriter() {
-    if (out_) {
-      std::fclose(out_);
-      std::error_code ec;
-      fs::remove(tmp_, ec);
-    }
-  }
-  void Line(std::string_view a, std::string_view b) {
-    buf_.clear();
-    buf_.append(a).append("|").append(b).append("\n");
-    if (std::fwrite(buf_.data(), 1, buf_.size(), out_) != buf_.size()) throw std::runtime_error("write failed: " + tmp_);
-  }
-  // Puts what was written in place of the list (also after an error: every line in it is valid).
-  void Close() {
-    if (!out_) return;
-    const bool ok = std::fflush(out_) == 0 && fsync(fileno(out_)) == 0;
-    std::fclose(out_);
-    out_ = nullptr;
-    std::error_code ec;
+    FILE* out = std::fopen(tmp.c_str(), "wb");
+    if (!out) throw std::runtime_error("cannot open " + tmp + " for writing");
+    bool ok = buf_.empty() || std::fwrite(buf_.data(), 1, buf_.size(), out) == buf_.size();
+    ok = std::fflush(out) == 0 && ok;
+    ok = fsync(fileno(out)) == 0 && ok;
+    ok = std::fclose(out) == 0 && ok;
     if (!ok) {
-      fs::remove(tmp_, ec);
-      throw std::runtime_error("write failed: " + tmp_);
+      fs::remove(tmp, ec);
+      throw std::runtime_error("write failed: " + tmp);
     }
-    fs::rename(tmp_, path_, ec);
+    fs::rename(tmp, path_, ec);
     if (ec) {
-      fs::remove(tmp_, ec);
+      fs::remove(tmp, ec);
       throw std::runtime_error("cannot replace " + path_ + ": " + ec.message());
     }
   }
 
  private:
-  std::string path_, tmp_, buf_;
-  FILE* out_ = nullptr;
+  std::string path_, buf_;
+  bool closed_ = false;
 };
 
-// key -> digest of a local list (step 1 of the list rules).
-std::unordered_map<std::string, std::string> ReadLocalTable(const std::string& src) {
-  std::unordered_map<std::string, std::string> table;
-  ForEachLine(src, [&](std::string_view lineView) {
-    if (lineView.empty()) return;
-    const std::string line(lineView);
-    const auto f = Split(line, '|');
-    const std::string key = Trim(f[0]);
-    if (table.count(f[0]) || table.count(key)) {
-      Log::Error("List Item Repeat!! item:" + f[0]);
+// key -> digest of a local list (step 1 of the list rules), as views into `src`.
+std::unordered_map<std::string_view, std::string_view> ReadLocalTable(const std::string& src) {
+  std::unordered_map<std::string_view, std::string_view> table;
+  table.reserve(static_cast<size_t>(std::count(src.begin(), src.end(), '\n')) + 1);
+  ForEachLine(src, [&](std::string_view line) {
+    if (line.empty()) return;
+    const Fields f(line);
+    const std::string_view key = TrimView(f.f[0]);
+    if (table.count(f.f[0]) || table.count(key)) {
+      Log::Error("List Item Repeat!! item:" + std::string(f.f[0]));
       return;
     }
-    table.emplace(key, f.size() > 1 ? Trim(f[1]) : std::string());
+    table.emplace(key, f.count > 1 ? TrimView(f.f[1]) : std::string_view());
   });
   return table;
 }
 
-int64_t SizeField(const std::vector<std::string>& f) {
-  if (f.size() < 3 || f[2].empty()) return 0;
-  const std::string t = Trim(f[2]);
-  size_t used = 0;
-  const long long v = std::stoll(t, &used);  // throws on a non-number, as a bad list should
-  if (used != t.size() || v < INT32_MIN || v > INT32_MAX) throw std::runtime_error("bad size field: " + f[2]);
+int64_t SizeField(const Fields& f, std::string_view line) {
+  if (f.count < 3 || f.f[2].empty()) return 0;
+  const std::string_view t = TrimView(f.f[2]);
+  int64_t v = 0;
+  const auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (ec != std::errc() || p != t.data() + t.size() || v < INT32_MIN || v > INT32_MAX)
+    throw std::runtime_error("bad size field in " + std::string(line));
   return v;
 }
 
 // A server line of a download list: false when refused (logged).
-bool CheckServerLine(const std::vector<std::string>& f, const std::string& line) {
-  if (f.size() < 2) {
-    Log::Error("List Item Error!! item:" + line);
+bool CheckServerLine(const Fields& f, std::string_view line) {
+  if (f.count < 2) {
+    Log::Error("List Item Error!! item:" + std::string(line));
     return false;
   }
-  if (!OrvResource::IsSafeListKey(Trim(f[0]))) {
-    Log::Error("List Item Refused!! item:" + f[0]);
+  if (!OrvResource::IsSafeListKey(TrimView(f.f[0]))) {
+    Log::Error("List Item Refused!! item:" + std::string(f.f[0]));
     return false;
   }
   return true;
@@ -387,12 +408,17 @@ bool OpenStoreAddress(const std::string& url) {
 
 // ---------------------------------------------------------------- lists
 
-bool OrvResource::IsSafeListKey(const std::string& key) {
-  if (key.empty() || key[0] == '/' || key.find('\\') != std::string::npos) return false;
+bool OrvResource::IsSafeListKey(std::string_view key) {
+  if (key.empty() || key[0] == '/' || key.find('\\') != std::string_view::npos) return false;
   if (key.size() > 1 && key[1] == ':') return false;  // a drive letter
-  for (const auto& part : Split(key, '/'))
+  size_t start = 0;
+  for (;;) {
+    const size_t p = key.find('/', start);
+    const std::string_view part = key.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start);
     if (part == "..") return false;
-  return true;
+    if (p == std::string_view::npos) return true;
+    start = p + 1;
+  }
 }
 
 OrvResource::ResourceList OrvResource::GetDownList(const std::string& aTargetList, const std::string& aLocalPath,
@@ -408,19 +434,18 @@ OrvResource::ResourceList OrvResource::GetDiffList(const std::string& aSrcList, 
   const auto table = ReadLocalTable(aSrcList);
   std::unique_ptr<ListWriter> writer;
   try {
-    if (!aLocalFile.empty()) writer = std::make_unique<ListWriter>(aLocalFile);
-    ForEachLine(aTargetList, [&](std::string_view lineView) {
-      const std::string line(lineView);
-      if (IsBlank(line)) return;
-      const auto f = Split(line, '|');
+    if (!aLocalFile.empty()) writer = std::make_unique<ListWriter>(aLocalFile, aSrcList.size());
+    ForEachLine(aTargetList, [&](std::string_view line) {
+      if (IsBlankView(line)) return;
+      const Fields f(line);
       if (!CheckServerLine(f, line)) return;
-      auto it = table.find(f[0]);
-      if (it != table.end() && it->second == Trim(f[1])) {
-        if (writer) writer->Line(f[0], f[1]);
+      auto it = table.find(f.f[0]);
+      if (it != table.end() && it->second == TrimView(f.f[1])) {
+        if (writer) writer->Line(f.f[0], f.f[1]);
         return;
       }
-      adownSize += SizeField(f);
-      result.Set(Trim(f[0]), ResourceInfo{line, false});
+      adownSize += SizeField(f, line);
+      result.Set(std::string(TrimView(f.f[0])), ResourceInfo{std::string(line), false});
     });
     if (writer) writer->Close();
   } catch (const std::exception& e) {
@@ -466,17 +491,17 @@ OrvResource::ResourceList OrvResource::GetResourceList(const std::string& aMaste
   const auto local = ReadLocalTable(aSrcList);
   std::unique_ptr<ListWriter> writer;
   try {
-    if (!aLocalFile.empty()) writer = std::make_unique<ListWriter>(aLocalFile);
+    if (!aLocalFile.empty()) writer = std::make_unique<ListWriter>(aLocalFile, aSrcList.size());
     for (const auto& [key, entry] : table) {
       if (IsBlank(entry.info)) continue;
-      const auto f = Split(entry.info, '|');
+      const Fields f(entry.info);
       if (!CheckServerLine(f, entry.info)) continue;
-      auto it = local.find(f[0]);
-      if (it != local.end() && it->second == Trim(f[1])) {
-        if (writer) writer->Line(f[0], f[1]);
+      auto it = local.find(f.f[0]);
+      if (it != local.end() && it->second == TrimView(f.f[1])) {
+        if (writer) writer->Line(f.f[0], f.f[1]);
         continue;
       }
-      adownSize += SizeField(f);
+      adownSize += SizeField(f, entry.info);
       result.Set(key, entry);
     }
     if (writer) writer->Close();

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -155,7 +156,7 @@ class OrvResource final : public engine::Component {
   static ResourceList GetResourceList(const std::string& aMasterList, const std::string& aSubList,
                                       const std::string& aSrcList, int64_t& adownSize, const std::string& aLocalFile);
   // A list key that may be fetched and written (relative, no "..", no backslash, not empty).
-  static bool IsSafeListKey(const std::string& key);
+  static bool IsSafeListKey(std::string_view key);
 
   // ---- update download
   // The update task; the caller starts it (Coroutines::Start). aUrl: folder below the server base

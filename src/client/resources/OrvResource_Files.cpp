@@ -34,10 +34,17 @@ std::string LocalPath(const std::string& fileName, bool bLocal) {
 }
 
 std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  std::string out;
+  FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) return out;
+  char buf[1 << 16];
+  size_t n;
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (!ec) out.reserve(static_cast<size_t>(size));
+  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) out.append(buf, n);
+  std::fclose(in);
+  return out;
 }
 
 void EnsureParent(const std::string& path) {
