@@ -1,34 +1,25 @@
 // SPDX-License-Identifier: MIT
 #include "client/resources/ResourceDeps.h"
 
-#include <fmt/format.h>
 
-#include <filesystem>
 
 #include "client/core/CommonUtils.h"
 #include "client/core/ConstString.h"
 #include "client/core/ConstString_Basic.h"
 #include "client/core/OrvConfig.h"
 #include "client/core/ProjectSetting.h"
+#include "client/packing/CompressManager.h"
+#include "client/packing/RMSGlobal.h"
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
-#include "engine/platform/Application.h"
 
 namespace orv::resdeps {
 
-std::string ServerUrl() { return "https://" + ProjectSetting::Project_FTP_Address() + "/" + ProjectSetting::ProjectName + "/"; }
-
-std::string AssetPath(const std::string& assetName) {
-  return (std::filesystem::path(engine::Application::persistentDataPath()) / assetName).string();
-}
-
-std::string AssetUrl(const std::string& assetName) { return "file://" + AssetPath(assetName); }
-
-std::string CacheBuster() { return fmt::format("{}", engine::Time::Now().ToOADate()); }
-
+std::string ServerUrl() { return RMSGlobal::GetServerUrl(); }
+std::string AssetPath(const std::string& assetName) { return RMSGlobal::GetAssetPath(assetName); }
+std::string AssetUrl(const std::string& assetName) { return RMSGlobal::GetAssetUrl(assetName); }
+std::string CacheBuster() { return RMSGlobal::CacheBuster(); }
 std::string CommonPath(const std::string& assetName, bool withPlatformText) {
-  return ServerUrl() + (withPlatformText ? std::string(ProjectSetting::PLATFORM_TEXT) + "/" : std::string()) +
-         assetName + "?" + CacheBuster();
+  return RMSGlobal::GetCommonPath(assetName, withPlatformText);
 }
 
 std::string Md5(const std::string& bytes) { return CommonUtils::MD5(std::string_view(bytes)); }
@@ -46,12 +37,34 @@ RedirectTexts StoreRedirectTexts(bool chinese) {
 }
 
 engine::Routine UnpackPack(std::shared_ptr<std::vector<uint8_t>> data, std::shared_ptr<bool> everyEntryWritten) {
-  (void)data;
-  engine::Log::Error("No pack unpacker in this build");
   *everyEntryWritten = false;
-  co_return;
+  auto result = std::make_shared<UnpackResult>();
+  // Driven here, nested routines included, so that a failing pack ends as
+  // "not every entry written" instead of ending the decompression task.
+  std::vector<engine::Routine> stack;
+  stack.push_back(CompressManager::DataReadAndDecompress(std::move(data), "", result));
+  while (!stack.empty()) {
+    bool more = false;
+    try {
+      more = stack.back().MoveNext();
+    } catch (const std::exception& e) {
+      engine::Log::Exception(e);
+      co_return;
+    }
+    if (!more) {
+      stack.pop_back();
+      continue;
+    }
+    engine::Wait& w = stack.back().Current();
+    if (w.kind() == engine::Wait::Kind::Nested) {
+      stack.push_back(w.TakeRoutine());
+      continue;
+    }
+    co_yield std::move(w);
+  }
+  *everyEntryWritten = result->allWritten();
 }
 
-float UnpackProgress() { return 0.0f; }
+float UnpackProgress() { return CompressManager::decompressProgress(); }
 
 }  // namespace orv::resdeps

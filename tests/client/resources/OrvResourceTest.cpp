@@ -10,6 +10,8 @@
 #include "client/core/CommonUtils.h"
 #include "client/core/Coroutines.h"
 #include "client/core/Settings.h"
+#include "client/packing/ZSourceData.h"
+#include "client/packing/ZlibFilesPack.h"
 #include "client/resources/CheckFile.h"
 #include "client/resources/OrvResource.h"
 #include "engine/platform/Application.h"
@@ -492,6 +494,51 @@ TEST_F(ResourceServerTest, NotEnoughRoomSetsSaveDataErrorAndFetchesNothing) {
   EXPECT_TRUE(log().Contains(LogLevel::Error, "free 4096 bytes"));
   OrvResource::SetFreeSpaceProbe(nullptr);
   OrvResource::onSaveDataError = nullptr;
+}
+
+std::string MakePack(const orv::test::TempDir& dir, const std::string& name,
+                     const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::vector<orv::ZSourceData> src;
+  for (const auto& [n, d] : entries) {
+    orv::ZSourceData z;
+    z.name = n;
+    z.data.assign(d.begin(), d.end());
+    src.push_back(std::move(z));
+  }
+  const auto path = (dir.path() / name).string();
+  orv::ZlibFilesPack::GeneratePack(path, src);
+  return orv::test::ReadFile(path);
+}
+
+TEST_F(ResourceServerTest, PacksGoThroughTheBoundedQueueAndOnlyCompletePacksAreRecorded) {
+  orv::test::TempDir packs("orv-packs");
+  std::vector<std::pair<std::string, std::string>> published;
+  for (int i = 0; i < 4; ++i)
+    published.emplace_back("p/00" + std::to_string(i) + ".zfp",
+                           MakePack(packs, std::to_string(i), {{"Z/f" + std::to_string(i) + ".txt", std::string(3000, 'a' + i)}}));
+  // The third pack is cut short: its entry cannot be written.
+  std::string cut = MakePack(packs, "cut", {{"Z/cut.bin", std::string(5000, 'z')}});
+  ASSERT_GT(cut.size(), 5u);
+  cut.resize(cut.size() - 5);
+  published.emplace_back("p/cut.zfp", cut);
+  const std::string list = Publish("u/", published, "packs.txt");
+  OrvResource::SetdecCompressQueseCount(2);
+  int maxQueued = 0;
+  bool done = false;
+  orv::Coroutines::Start(OrvResource::UpdateDataByUrl([&] { done = true; }, "u/", "packs.txt", true, false));
+  ASSERT_TRUE(pump([&] {
+    maxQueued = std::max(maxQueued, OrvResource::GetDecQueseCount());
+    return done;
+  }));
+  EXPECT_LE(maxQueued, 2);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(orv::test::ReadFile(Local("Z/f" + std::to_string(i) + ".txt")), std::string(3000, 'a' + i));
+  const std::string recorded = orv::test::ReadFile(Local("packs.txt"));
+  for (int i = 0; i < 4; ++i) EXPECT_NE(recorded.find("p/00" + std::to_string(i) + ".zfp|"), std::string::npos);
+  EXPECT_EQ(recorded.find("p/cut.zfp"), std::string::npos);
+  EXPECT_TRUE(log().Contains(LogLevel::Error, "DeCompress Fail, not recorded: p/cut.zfp|"));
+  EXPECT_FALSE(OrvResource::decompressCoroutine);
+  EXPECT_FLOAT_EQ(OrvResource::decompressProgress(), 0.0f);
 }
 
 TEST_F(ResourceServerTest, DownLoadUpdateUrlCallsBackEvenWhenTheListIsMissing) {
