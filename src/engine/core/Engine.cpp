@@ -145,6 +145,37 @@ void Engine::RemoveEventHandler(int id) {
                        eventHandlers_.end());
 }
 
+int Engine::AddFrameHook(FrameHook hook) {
+  static int nextId = 1;  // process-wide, see Engine.h
+  const int id = nextId++;
+  frameHooks_.emplace_back(id, std::move(hook));
+  return id;
+}
+
+void Engine::RemoveFrameHook(int id) {
+  frameHooks_.erase(std::remove_if(frameHooks_.begin(), frameHooks_.end(),
+                                   [id](const auto& p) { return p.first == id; }),
+                    frameHooks_.end());
+}
+
+bool Engine::HasFrameHook(int id) const {
+  return std::any_of(frameHooks_.begin(), frameHooks_.end(), [id](const auto& p) { return p.first == id; });
+}
+
+void Engine::RunFrameHooks() {
+  // A hook may add or remove hooks: walk a copy.
+  auto hooks = frameHooks_;
+  for (auto& [id, hook] : hooks) {
+    try {
+      hook();
+    } catch (const std::exception& e) {
+      Log::Exception(e);
+    } catch (...) {
+      Log::Exception(std::string("unknown exception in a frame hook"));
+    }
+  }
+}
+
 template <class F>
 void Engine::ForEachActive(F&& f) {
   // Components added during the walk are appended; they join from the next phase.
@@ -212,6 +243,7 @@ void Engine::StartPending() {
 void Engine::RunFrame() {
   PumpEvents();
   AdvanceTime();
+  RunFrameHooks();
   StartPending();
   RunFixedSteps();
   ForEachActive([this](Component& c) { SafeCall(c, "Update", [&] { c.Update(); }); });

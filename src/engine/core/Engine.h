@@ -85,6 +85,16 @@ class Engine {
 
   long fixedStepCount() const { return fixedSteps_; }
 
+  // Work run once per frame right after the clock has advanced (step 2 of
+  // the frame), before Start and the fixed steps: services that poll outside
+  // work (the web requests) hook in here. An exception is written to the log.
+  // Ids are unique for the whole process, so a service can tell whether its
+  // hook is still installed on the engine that exists now.
+  using FrameHook = std::function<void()>;
+  int AddFrameHook(FrameHook hook);
+  void RemoveFrameHook(int id);
+  bool HasFrameHook(int id) const;
+
   // Internal.
   void Register(std::shared_ptr<Component> component);
   // Runs a lifecycle call; an exception is written to the log and the
@@ -97,6 +107,7 @@ class Engine {
     double at;
   };
   void AdvanceTime();
+  void RunFrameHooks();
   void PumpEvents();
   void RunFixedSteps();
   void StartPending();
@@ -114,6 +125,7 @@ class Engine {
   std::vector<PendingDestroy> destroyQueue_;
   RoutineRunner routines_;
   std::vector<std::pair<int, EventHandler>> eventHandlers_;
+  std::vector<std::pair<int, FrameHook>> frameHooks_;
   int nextHandlerId_ = 1;
   int targetFrameRate_ = 30;
   long fixedSteps_ = 0;

@@ -1,0 +1,228 @@
+// SPDX-License-Identifier: MIT
+// The resource service: the start-up version check (with the store redirect
+// when this application version is too old, then the configuration
+// download), the resource lists and the rules that decide which files an
+// update fetches, the update download itself and the small text and file
+// transfer helpers the scripts use.
+//
+// One engine component with class-wide state, as the scripts see it.
+// OrvResource.cpp holds the state, the start-up sequence and the list rules;
+// OrvResource_Update.cpp the update task and the decompression queue;
+// OrvResource_Files.cpp the text and file helpers.
+//
+// Paths and safety: a list key is a path relative to the persistent data
+// folder. A key that is absolute, has a ".." component or a backslash is
+// refused with an error line and skipped: never fetched, never written.
+// Stored files and rewritten local lists are replaced through a temporary
+// file and a rename, so an interrupted update leaves each file old or new.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "client/core/Coroutines.h"
+#include "engine/core/Component.h"
+#include "engine/core/Routine.h"
+#include "engine/web/WebRequest.h"
+
+namespace orv {
+
+// Puts the store-redirect panel on screen (the UI side implements it). The
+// panel stays up; onButton is to be called on every click of its button
+// (it opens the store address).
+class StoreRedirectPresenter {
+ public:
+  virtual ~StoreRedirectPresenter() = default;
+  virtual void Show(const std::string& title, const std::string& content, const std::string& button,
+                    const std::string& url, std::function<void()> onButton) = 0;
+};
+
+// Opens an http:// or https:// address with the desktop's opener (xdg-open,
+// the address as its one argument, no shell). Any other address is refused
+// with an error line. False when refused or the opener could not start.
+bool OpenStoreAddress(const std::string& url);
+
+using OrvResourceEvent = std::function<void()>;
+
+class OrvResource final : public engine::Component {
+  ORV_COMPONENT(OrvResource)
+
+ public:
+  enum class EState : uint8_t {
+    Normal = 0,
+    Downloading = 5,
+    Downloaded = 6,
+    LoadCheckError = 7,
+    LoadDataError = 8,
+    SaveDataError = 9,
+  };
+  static const char* StateName(EState s);
+
+  // One entry of a computed download list.
+  struct ResourceInfo {
+    std::string info;    // the whole list line as read
+    bool isSub = false;  // from the sub-folder list: fetched from the sub-folder
+  };
+  // A download list: trimmed key -> entry, in insertion order.
+  class ResourceList {
+   public:
+    // Adds, or replaces the entry of a key already present (keeping its place).
+    void Set(const std::string& key, ResourceInfo info);
+    const ResourceInfo* Find(const std::string& key) const;
+    bool Contains(const std::string& key) const { return Find(key) != nullptr; }
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    auto begin() const { return entries_.begin(); }
+    auto end() const { return entries_.end(); }
+
+   private:
+    std::vector<std::pair<std::string, ResourceInfo>> entries_;
+    std::unordered_map<std::string, size_t> index_;
+  };
+
+  // One received file waiting for decompression.
+  struct DecCompressinfo {
+    std::shared_ptr<std::vector<uint8_t>> handler;  // the received bytes
+    std::string writefile;                          // list file whose local copy records it
+    std::string md5txt;                             // the record line to append once unpacked
+  };
+
+  OrvResource();
+  ~OrvResource() override;
+
+  // The component; creates a scene object "OrvResource" (kept across scene changes) when none exists.
+  static OrvResource* instance();
+
+  // ---- state (class-wide)
+  static inline bool initialized = false;  // the start-up sequence has ended
+  static inline bool loading = false;
+  static inline bool loaded = false;       // the last update finished; cleared by error states
+  static inline std::string resourceVersion;
+  static std::string resourcePath() { return resourceVersion + "/"; }
+  static inline bool WasUpdated = false;   // "BasePackageList.txt" exists in the persistent folder
+  static bool LoadFromStreamingAsset();
+  static inline bool IsReleasing = false;
+  static inline OrvResourceEvent onLoadDataError, onLoadCheckError, onSaveDataError, onResourceVersionError;
+  static EState state() { return m_State; }
+  // Stores the state; 7, 8, 9 clear `loaded` and raise their event; logs "Resource State : <name>".
+  static void setState(EState value);
+
+  // ---- update progress and limits (class-wide)
+  static inline int64_t need_download_size = 0;  // [Unit: bytes]
+  static inline float need_download_sizeKB = 0, need_download_sizeMB = 0, need_download_sizeGB = 0;
+  static inline int64_t download_size = 0;       // [Unit: bytes]
+  static inline float download_sizeKB = 0, download_sizeMB = 0, download_sizeGB = 0;
+  static inline bool check_start_downloadBase = false;
+  static inline int32_t cCheckDownLoadTime = 30;    // [Unit: seconds] stall window
+  static inline int32_t cCheckReDownLoadCount = 3;  // retries of a stalled file
+  static inline int32_t cdecCompressQueseCount = 10;
+  static inline std::deque<DecCompressinfo> decCompressQuese;
+  static inline bool decompressCoroutine = false;
+  static inline std::string errorMsg;
+  static inline float loadProgress = 0;  // fetched bytes / need_download_size
+  static inline int32_t loadFileCount = 0;
+  static inline int32_t loadFiles = 0;
+  static inline float luaProgress = 0;   // finished files / loadFileCount
+
+  // ---- start-up
+  // State Normal, version empty, flags cleared, then CheckVersion without callback.
+  static void Initialize();
+  // Starts the version check as a routine on the component. With a callback
+  // the result is reported as callback(ok) instead of continuing the start-up
+  // (a script binding keeps its login function in the closure).
+  using VersionCallback = std::function<void(bool ok)>;
+  static void CheckVersion(VersionCallback callback = {});
+  static void OnConfigLoaded(const std::string& configText);
+  static void CheckWasUpdate();
+  static void CheckRequireInitialUpdate() { CheckWasUpdate(); }
+
+  // ---- resource lists. Each writes the byte total of the files to fetch into adownSize.
+  // Reads the local copy named aLocalPath; rewrites it (when bReWriteLocal) with the still valid entries.
+  static ResourceList GetDownList(const std::string& aTargetList, const std::string& aLocalPath, int64_t& adownSize,
+                                  bool bReWriteLocal = true);
+  // aSrcList: the local list text; aTargetList: the server's; aLocalFile: list name to rewrite ("" = none).
+  static ResourceList GetDiffList(const std::string& aSrcList, const std::string& aTargetList, int64_t& adownSize,
+                                  const std::string& aLocalFile);
+  static ResourceList GetResourceList(const std::string& aMasterList, const std::string& aSubList,
+                                      const std::string& aSrcList, int64_t& adownSize, const std::string& aLocalFile);
+  // A list key that may be fetched and written (relative, no "..", no backslash, not empty).
+  static bool IsSafeListKey(std::string_view key);
+
+  // ---- update download
+  // The update task; the caller starts it (Coroutines::Start). aUrl: folder below the server base
+  // ending in "/"; aFileName: the list in it; regexFilters: keys must match one (none: all);
+  // aSubPath: sub-folder of aUrl whose list of the same name overrides the main list.
+  static engine::Routine UpdateDataByUrl(std::function<void()> callback, std::string aUrl, std::string aFileName,
+                                         bool bDecCompress, bool bAsk, std::vector<std::string> regexFilters = {},
+                                         std::string aSubPath = {});
+  // For scripts: runs the update as a task, logs its start and end, then calls callback (also
+  // after an update that ended early on an error).
+  static Coroutines::CoroutineInfoPtr DownLoadUpdateUrl(std::string aPathDir, std::string aFileUrl, bool bDepress,
+                                                        bool bAsk, std::vector<std::string> regexFilters,
+                                                        std::string aSubPath, std::function<void()> callback);
+  static void SetCheckDownLoadTime(int32_t aValue) { cCheckDownLoadTime = aValue; }
+  static void SetReDownLoadCount(int32_t aValue) { cCheckReDownLoadCount = aValue; }
+  static void SetdecCompressQueseCount(int32_t aValue) { cdecCompressQueseCount = aValue; }
+  static int32_t GetdecCompressQueseCount() { return cdecCompressQueseCount; }
+  static int32_t GetDecQueseCount() { return static_cast<int32_t>(decCompressQuese.size()); }
+  static float decompressProgress();
+  // Starts the next decompression when none runs; whether decompression work runs or was started.
+  static bool DeCompressUpdate();
+
+  // ---- text and file helpers
+  static Coroutines::CoroutineInfoPtr DownloadText_Async(const std::string& fileName, bool withBuildCount,
+                                                         bool withPlatformText,
+                                                         std::function<void(const std::string&)> callback);
+  // Blocking (hold the calling thread until the request ends).
+  static std::optional<std::string> DownloadText(const std::string& fileName, bool withPlatformText,
+                                                 const std::string& wwwpath);
+  static std::shared_ptr<engine::ImageRGBA> DownloadTexture(const std::string& fileName, bool withPlatformText,
+                                                            const std::string& wwwpath);
+  static std::optional<std::vector<uint8_t>> DownloadFile(const std::string& fileName, bool withPlatformText,
+                                                          const std::string& wwwpath);
+  static std::string ReadTextUWR(const std::string& path);
+  static std::string ReadTextFormStreammingAssetPath(const std::string& fileName);
+  static std::string ReadText(const std::string& fileName, bool bLocal);
+  static std::string GetStreamingAssetsPath(const std::string& assetName);
+  static void WriteText(const std::string& fileName, const std::string& text, bool bLocal);
+  // False when the text could not be appended (it is logged).
+  static bool AppendText(const std::string& fileName, const std::string& text, bool bLocal);
+  static void RemoveFile(const std::string& fileName, bool bLocal);
+  static std::string GetUrlPath(const std::string& afilepath);
+  static std::string GetLuaPath(const std::string& assetName);
+  static float getBatteryLevel();
+  static int32_t getBatteryStatus();
+  // 0 not reachable, 1 local network, 2 carrier data, -1 otherwise.
+  static int32_t GetNetWrokStatus();
+
+  // ---- hooks for the boot integration
+  static void SetStoreRedirectPresenter(std::shared_ptr<StoreRedirectPresenter> presenter);
+  // The full garbage collection run at the end of each update (the Lua host's).
+  static void SetGarbageCollector(std::function<void()> collect);
+  // [Unit: bytes] Free space of the file system holding a folder; the default asks the system.
+  static void SetFreeSpaceProbe(std::function<int64_t(const std::string& folder)> probe);
+  // Starts the unpacking of the packaged resources (sets `initialized` when done).
+  static void SetStreamingAssetCopy(std::function<void()> start);
+
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  static inline EState m_State = EState::Normal;
+  static engine::Routine VersionCheck(VersionCallback callback);
+  static engine::Routine StoreRedirect();
+  static engine::Routine DecompressTask(DecCompressinfo info);
+  static void RunGarbageCollection();
+};
+
+}  // namespace orv
