@@ -130,6 +130,17 @@ std::string Font::FindDefaultPath() {
   return p;
 }
 
+std::string Font::FindFallbackPath() {
+  static const std::array<const char*, 2> known = {
+      "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+      "/usr/share/fonts/TTF/DejaVuSans.ttf",
+  };
+  for (const char* k : known)
+    if (IsFile(k)) return k;
+  return SearchFolders(FontFolders(), {"DejaVuSans.ttf", "NotoSans-Regular.ttf", "LiberationSans-Regular.ttf",
+                                       "DroidSans.ttf", "FreeSans.ttf"});
+}
+
 void Font::SetDefaultPath(std::string path) {
   auto& d = Defaults();
   d.overridePath = std::move(path);
@@ -147,6 +158,12 @@ std::shared_ptr<Font> Font::Default() {
     return nullptr;
   }
   d.font = Load(path);
+  if (!d.font) return nullptr;
+  const std::string fallback = FindFallbackPath();
+  if (fallback.empty())
+    Log::Warning("UI font: no Latin font found (install fonts-dejavu-core); Latin letters may not show");
+  else if (fs::path(fallback) != fs::path(path))
+    d.font->AddFallback(Load(fallback));
   return d.font;
 }
 
@@ -170,6 +187,20 @@ std::shared_ptr<Font> Font::FromBytes(std::string name, std::vector<unsigned cha
   f->name_ = std::move(name);
   f->bytes_ = std::move(bytes);
   return f;
+}
+
+void Font::AddFallback(std::shared_ptr<Font> fallback) {
+  if (fallback && fallback.get() != this) fallbacks_.push_back(std::move(fallback));
+}
+
+std::vector<TTF_Font*> Font::Chain(int pixelSize) {
+  std::vector<TTF_Font*> out;
+  TTF_Font* own = Get(pixelSize);
+  if (!own) return out;
+  out.push_back(own);
+  for (const auto& fb : fallbacks_)
+    if (TTF_Font* f = fb->Get(pixelSize)) out.push_back(f);
+  return out;
 }
 
 TTF_Font* Font::Get(int pixelSize) {

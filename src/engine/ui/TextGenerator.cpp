@@ -16,24 +16,6 @@ namespace {
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // Decodes the code point at `i` of valid UTF-8 and moves `i` past it.
 uint32_t Next(std::string_view s, size_t& i) {
   const auto b = static_cast<unsigned char>(s[i]);
@@ -60,6 +42,7 @@ bool IsCjk(uint32_t cp) {
          (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x20000 && cp <= 0x3FFFF);
 }
 
+
 int TtfStyle(FontStyle s) {
   switch (s) {
     case FontStyle::Bold: return TTF_STYLE_BOLD;
@@ -69,10 +52,63 @@ int TtfStyle(FontStyle s) {
   }
 }
 
-int Width(TTF_Font* f, const std::string& s) {
-  if (s.empty()) return 0;
-  int w = 0, h = 0;
-  return TTF_SizeUTF8(f, s.c_str(), &w, &h) == 0 ? w : 0;
+// A font and its fallbacks at one size, with line metrics that fit them all.
+struct FontChain {
+  std::vector<TTF_Font*> fonts;
+  int ascent = 0, descent = 0, skip = 0;
+  bool empty() const { return fonts.empty(); }
+};
+
+FontChain MakeChain(Font* font, int pixelSize, FontStyle style) {
+  FontChain c;
+  c.fonts = font->Chain(pixelSize);
+  for (TTF_Font* f : c.fonts) {
+    TTF_SetFontStyle(f, TtfStyle(style));
+    c.ascent = std::max(c.ascent, TTF_FontAscent(f));
+    c.descent = std::max(c.descent, -TTF_FontDescent(f));
+    c.skip = std::max(c.skip, TTF_FontLineSkip(f));
+  }
+  c.skip = std::max(c.skip, c.ascent + c.descent);
+  return c;
+}
+
+struct Run {
+  TTF_Font* font;
+  std::string text;
+};
+
+// Splits a line into runs, each drawn with the first font of the chain that
+// has its characters. Spaces stay with the run they are in; a character no
+// font has is drawn with the first font (as its missing-glyph box).
+std::vector<Run> Runs(const FontChain& c, const std::string& s) {
+  std::vector<Run> out;
+  for (size_t i = 0; i < s.size();) {
+    const size_t start = i;
+    const uint32_t cp = Next(s, i);
+    TTF_Font* f = c.fonts.front();
+    const bool neutral = cp == ' ' && !out.empty();
+    if (neutral) {
+      f = out.back().font;
+    } else if (c.fonts.size() > 1) {
+      for (TTF_Font* candidate : c.fonts)
+        if (TTF_GlyphIsProvided32(candidate, cp)) {
+          f = candidate;
+          break;
+        }
+    }
+    if (out.empty() || out.back().font != f) out.push_back({f, {}});
+    out.back().text.append(s, start, i - start);
+  }
+  return out;
+}
+
+int Width(const FontChain& c, const std::string& s) {
+  int total = 0;
+  for (const auto& run : Runs(c, s)) {
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(run.font, run.text.c_str(), &w, &h) == 0) total += w;
+  }
+  return total;
 }
 
 void TrimSpaces(std::string& s, bool left, bool right) {
@@ -87,7 +123,7 @@ void TrimSpaces(std::string& s, bool left, bool right) {
 }
 
 // Greedy breaking of one paragraph (no line feeds) into lines of at most maxWidth pixels.
-void BreakParagraph(TTF_Font* f, std::string p, int maxWidth, std::vector<std::string>& out) {
+void BreakParagraph(const FontChain& f, std::string p, int maxWidth, std::vector<std::string>& out) {
   if (maxWidth <= 0 || Width(f, p) <= maxWidth) {
     out.push_back(std::move(p));
     return;
@@ -144,6 +180,9 @@ bool IsRight(TextAnchor a) {
 }  // namespace
 
 std::string TextGenerator::SanitizeUtf8(std::string_view s) {
+  // Each maximal ill-formed subpart becomes one U+FFFD (the Unicode
+  // recommendation): a byte that cannot start a sequence, or the valid start
+  // of a sequence cut short by a byte that cannot continue it.
   std::string out;
   out.reserve(s.size());
   size_t i = 0;
@@ -155,32 +194,35 @@ std::string TextGenerator::SanitizeUtf8(std::string_view s) {
       continue;
     }
     int n = 0;
-    uint32_t cp = 0, min = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
     if (b >= 0xC2 && b <= 0xDF) {
-      n = 2, cp = b & 0x1F, min = 0x80;
+      n = 2;
     } else if (b >= 0xE0 && b <= 0xEF) {
-      n = 3, cp = b & 0x0F, min = 0x800;
+      n = 3;
+      if (b == 0xE0) lo = 0xA0;  // no overlong forms
+      if (b == 0xED) hi = 0x9F;  // no surrogates
     } else if (b >= 0xF0 && b <= 0xF4) {
-      n = 4, cp = b & 0x07, min = 0x10000;
+      n = 4;
+      if (b == 0xF0) lo = 0x90;
+      if (b == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
     }
-    bool ok = n > 0 && i + n <= s.size();
-    for (int k = 1; ok && k < n; ++k) {
+    if (n == 0) {
+      out += kReplacement;
+      ++i;
+      continue;
+    }
+    int k = 1;
+    for (; k < n && i + k < s.size(); ++k) {
       const auto c = static_cast<unsigned char>(s[i + k]);
-      if ((c & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (c & 0x3F);
+      const unsigned char min = k == 1 ? lo : 0x80, max = k == 1 ? hi : 0xBF;
+      if (c < min || c > max) break;
     }
-    if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-    if (ok) {
-      AppendUtf8(out, cp);
-      i += n;
+    if (k == n) {
+      out.append(s.substr(i, n));
     } else {
       out += kReplacement;
-      ++i;  // resynchronise on the next byte
-      while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
     }
+    i += k;
   }
   return out;
 }
@@ -188,12 +230,11 @@ std::string TextGenerator::SanitizeUtf8(std::string_view s) {
 TextLayout TextGenerator::Layout(std::string_view text, const TextGenerationSettings& s) {
   TextLayout layout;
   if (!s.font) return layout;
-  TTF_Font* f = s.font->Get(s.pixelSize);
-  if (!f) return layout;
-  TTF_SetFontStyle(f, TtfStyle(s.fontStyle));
+  const FontChain f = MakeChain(s.font, s.pixelSize, s.fontStyle);
+  if (f.empty()) return layout;
   layout.ok = true;
-  layout.lineHeight = TTF_FontHeight(f);
-  const float skip = static_cast<float>(TTF_FontLineSkip(f)) * std::max(0.0f, s.lineSpacing);
+  layout.lineHeight = f.ascent + f.descent;
+  const float skip = static_cast<float>(f.skip) * std::max(0.0f, s.lineSpacing);
 
   const std::string clean = SanitizeUtf8(text);
   const int wrapWidth = s.horizontalOverflow == HorizontalWrapMode::Wrap
@@ -235,23 +276,26 @@ TextLayout TextGenerator::Layout(std::string_view text, const TextGenerationSett
 
 SDL_Surface* TextGenerator::Rasterize(const TextLayout& layout, const TextGenerationSettings& s) {
   if (!layout.ok || layout.width <= 0 || layout.height <= 0 || !s.font) return nullptr;
-  TTF_Font* f = s.font->Get(s.pixelSize);
-  if (!f) return nullptr;
-  TTF_SetFontStyle(f, TtfStyle(s.fontStyle));
+  const FontChain f = MakeChain(s.font, s.pixelSize, s.fontStyle);
+  if (f.empty()) return nullptr;
   SDL_Surface* block = SDL_CreateRGBSurfaceWithFormat(0, layout.width, layout.height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!block) return nullptr;
   SDL_FillRect(block, nullptr, SDL_MapRGBA(block->format, 255, 255, 255, 0));
   const SDL_Color white{255, 255, 255, 255};
   for (const auto& line : layout.lines) {
-    if (line.text.empty()) continue;
-    SDL_Surface* glyphs = TTF_RenderUTF8_Blended(f, line.text.c_str(), white);
-    if (!glyphs) continue;
-    // Copy, not blend: the block is transparent and lines do not overlap at
-    // normal spacing; blending into alpha 0 would darken the glyph edges.
-    SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_NONE);
-    SDL_Rect dst{line.x, line.y, glyphs->w, glyphs->h};
-    SDL_BlitSurface(glyphs, nullptr, block, &dst);
-    SDL_FreeSurface(glyphs);
+    int x = line.x;
+    for (const auto& run : Runs(f, line.text)) {
+      SDL_Surface* glyphs = TTF_RenderUTF8_Blended(run.font, run.text.c_str(), white);
+      if (!glyphs) continue;
+      // Copy, not blend: the block is transparent and runs do not overlap at
+      // normal spacing; blending into alpha 0 would darken the glyph edges.
+      // Runs of different fonts share the line's baseline.
+      SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_NONE);
+      SDL_Rect dst{x, line.y + f.ascent - TTF_FontAscent(run.font), glyphs->w, glyphs->h};
+      SDL_BlitSurface(glyphs, nullptr, block, &dst);
+      x += glyphs->w;
+      SDL_FreeSurface(glyphs);
+    }
   }
   return block;
 }
