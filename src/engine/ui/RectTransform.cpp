@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "engine/ui/RectTransform.h"
 
-#include <vector>
-
 #include "engine/core/GameObject.h"
 
 namespace orv::engine {
@@ -109,10 +107,13 @@ void RectTransform::SyncLocalPositions() {
 }
 
 void RectTransform::SyncChain() {
-  std::vector<RectTransform*> chain;
-  for (Transform* t = this; t; t = t->parent())
-    if (auto* rt = dynamic_cast<RectTransform*>(t)) chain.push_back(rt);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->SyncSelf();
+  // Ancestors first; plain transforms in between have nothing to derive.
+  for (Transform* t = parent(); t; t = t->parent())
+    if (auto* rt = dynamic_cast<RectTransform*>(t)) {
+      rt->SyncChain();
+      break;
+    }
+  SyncSelf();
 }
 
 std::array<glm::vec3, 4> RectTransform::GetWorldCorners() {

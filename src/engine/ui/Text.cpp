@@ -88,7 +88,6 @@ void Text::Draw(SDL_Renderer* renderer, int /*screenWidth*/, int screenHeight) {
   if (!s.font) return;
 
   CacheKey key;
-  key.text = text_;
   key.font = s.font;
   key.pixelSize = s.pixelSize;
   key.wrapWidth = s.horizontalOverflow == HorizontalWrapMode::Wrap ? static_cast<int>(std::lround(s.boxWidth)) : -1;
@@ -97,9 +96,10 @@ void Text::Draw(SDL_Renderer* renderer, int /*screenWidth*/, int screenHeight) {
   key.halign = HAlign(alignment);
   key.lineSpacing = s.lineSpacing;
   key.renderer = renderer;
-  if (!keyValid_ || !(key == key_)) {
+  if (!keyValid_ || !(key == key_) || cachedText_ != text_) {
     ReleaseTexture();
     key_ = key;
+    cachedText_ = text_;
     keyValid_ = true;
     ++rasterizations_;
     const TextLayout layout = TextGenerator::Layout(text_, s);

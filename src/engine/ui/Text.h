@@ -59,8 +59,8 @@ class Text : public Graphic {
   void Draw(SDL_Renderer* renderer, int screenWidth, int screenHeight) override;
 
  private:
+  // What the texture was made from, besides the string.
   struct CacheKey {
-    std::string text;
     const Font* font = nullptr;
     int pixelSize = 0, wrapWidth = 0, boxHeight = 0, style = 0, halign = 0;
     float lineSpacing = 0;
@@ -75,6 +75,7 @@ class Text : public Graphic {
   std::shared_ptr<Font> font_;
   SDL_Texture* texture_ = nullptr;
   CacheKey key_;
+  std::string cachedText_;
   bool keyValid_ = false;
   int textureW_ = 0, textureH_ = 0;
   int rasterizations_ = 0;
