@@ -100,8 +100,7 @@ UIModalPanel UIModalPanel::Create(const std::string& titleText, const std::strin
   p.buttonLabel = AddText(Stretched("Label", button), 24, Color::White());
 
   p.SetTexts(titleText, contentText, buttonText);
-  if (onClick)
-    hub->SetListener(EventTriggerType::PointerClick, [cb = std::move(onClick)](UIEvent&) { cb(); });
+  if (onClick) hub->SetListener(EventTriggerType::PointerClick, [cb = std::move(onClick)](UIEvent&) { cb(); });
   return p;
 }
 

@@ -160,8 +160,10 @@ void EventSystem::Down(glm::vec2 position, int pointerId, PointerEventData::Inpu
   GameObject* hit = d.pointerCurrentRaycast.gameObject.get();
 
   GameObject* pressed = GetEventHandler<IPointerDownHandler>(hit);
-  if (pressed) Execute<IPointerDownHandler>(pressed, [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
-  else pressed = GetEventHandler<IPointerClickHandler>(hit);
+  if (pressed)
+    Execute<IPointerDownHandler>(pressed, [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
+  else
+    pressed = GetEventHandler<IPointerClickHandler>(hit);
 
   const double now = Time::realtimeSinceStartup();
   if (pressed && p.lastPress.get() == pressed && now - d.clickTime < kMultiClickSeconds)

@@ -34,9 +34,7 @@ class Graphic : public Renderer {
   const Color& tint() const { return tint_; }
   void setTint(const Color& c) { tint_ = c; }
   // The colour drawn: colour times tint.
-  Color drawColor() const {
-    return {color_.r * tint_.r, color_.g * tint_.g, color_.b * tint_.b, color_.a * tint_.a};
-  }
+  Color drawColor() const { return {color_.r * tint_.r, color_.g * tint_.g, color_.b * tint_.b, color_.a * tint_.a}; }
   // Seen by the event system's ray casts.
   bool raycastTarget = true;
 

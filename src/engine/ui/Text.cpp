@@ -137,8 +137,7 @@ void Text::Draw(SDL_Renderer* renderer, int /*screenWidth*/, int screenHeight) {
   const bool axisAligned = std::fabs(tl.y - tr.y) < 1e-3f && std::fabs(tl.x - bl.x) < 1e-3f && tl.x < tr.x;
   if (axisAligned) {
     // Whole pixels at 1:1 keep the glyphs sharp.
-    const SDL_Rect dst{static_cast<int>(std::lround(tl.x)), static_cast<int>(std::lround(tl.y)), textureW_,
-                       textureH_};
+    const SDL_Rect dst{static_cast<int>(std::lround(tl.x)), static_cast<int>(std::lround(tl.y)), textureW_, textureH_};
     SDL_RenderCopy(renderer, texture_, nullptr, &dst);
     return;
   }

@@ -29,8 +29,8 @@ uint32_t Next(std::string_view s, size_t& i) {
 // Punctuation that must not begin a line (the usual CJK line-breaking rule).
 bool NoLineStart(uint32_t cp) {
   static constexpr uint32_t kClosing[] = {
-      0x3001, 0x3002, 0xFF0C, 0xFF0E, 0xFF1A, 0xFF1B, 0xFF1F, 0xFF01, 0xFF09, 0x300D, 0x300F, 0x3011,
-      0x3009, 0x300B, 0x2019, 0x201D, 0x30FC, ',', '.', ';', ':', '?', '!', ')', ']', '}',
+      0x3001, 0x3002, 0xFF0C, 0xFF0E, 0xFF1A, 0xFF1B, 0xFF1F, 0xFF01, 0xFF09, 0x300D, 0x300F, 0x3011, 0x3009,
+      0x300B, 0x2019, 0x201D, 0x30FC, ',',    '.',    ';',    ':',    '?',    '!',    ')',    ']',    '}',
   };
   return std::find(std::begin(kClosing), std::end(kClosing), cp) != std::end(kClosing);
 }
@@ -42,13 +42,16 @@ bool IsCjk(uint32_t cp) {
          (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x20000 && cp <= 0x3FFFF);
 }
 
-
 int TtfStyle(FontStyle s) {
   switch (s) {
-    case FontStyle::Bold: return TTF_STYLE_BOLD;
-    case FontStyle::Italic: return TTF_STYLE_ITALIC;
-    case FontStyle::BoldAndItalic: return TTF_STYLE_BOLD | TTF_STYLE_ITALIC;
-    default: return TTF_STYLE_NORMAL;
+    case FontStyle::Bold:
+      return TTF_STYLE_BOLD;
+    case FontStyle::Italic:
+      return TTF_STYLE_ITALIC;
+    case FontStyle::BoldAndItalic:
+      return TTF_STYLE_BOLD | TTF_STYLE_ITALIC;
+    default:
+      return TTF_STYLE_NORMAL;
   }
 }
 
@@ -237,9 +240,8 @@ TextLayout TextGenerator::Layout(std::string_view text, const TextGenerationSett
   const float skip = static_cast<float>(f.skip) * std::max(0.0f, s.lineSpacing);
 
   const std::string clean = SanitizeUtf8(text);
-  const int wrapWidth = s.horizontalOverflow == HorizontalWrapMode::Wrap
-                            ? static_cast<int>(std::floor(s.boxWidth + 0.5f))
-                            : 0;
+  const int wrapWidth =
+      s.horizontalOverflow == HorizontalWrapMode::Wrap ? static_cast<int>(std::floor(s.boxWidth + 0.5f)) : 0;
   if (s.horizontalOverflow == HorizontalWrapMode::Wrap && wrapWidth <= 0) return layout;
   std::vector<std::string> lines;
   size_t start = 0;

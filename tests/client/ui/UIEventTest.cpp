@@ -66,8 +66,10 @@ TEST_F(UIEventTest, TheSameActionIsRegisteredOnce) {
   hub->SetListener(EventTriggerType::PointerClick, PlainListener);
   hub->SetListener(EventTriggerType::PointerClick, PlainListener);
   int token = 0;
-  hub->SetListener(EventTriggerType::PointerClick, [&](UIEvent&) { calls.push_back("keyed"); }, &token);
-  hub->SetListener(EventTriggerType::PointerClick, [&](UIEvent&) { calls.push_back("keyed again"); }, &token);
+  hub->SetListener(
+      EventTriggerType::PointerClick, [&](UIEvent&) { calls.push_back("keyed"); }, &token);
+  hub->SetListener(
+      EventTriggerType::PointerClick, [&](UIEvent&) { calls.push_back("keyed again"); }, &token);
   hub->SetListener(EventTriggerType::PointerDown, PlainListener);  // another kind: its own list
   EXPECT_EQ(hub->listenerCount(4), 2);
   Click();

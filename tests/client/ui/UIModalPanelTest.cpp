@@ -75,7 +75,8 @@ TEST_F(UIModalPanelTest, PanelDrawsHeadlessOverTheScreenWithItsTexts) {
   const Frame f = ReadFrame();
   // Corners: the shade darkens the black clear colour to black; the panel
   // body is the dark slate colour; the button is blue.
-  const Rect frameRect = p.root->transform()->Find("Frame")->gameObject()->GetComponent<RectTransform>()->GetWorldRect();
+  const Rect frameRect =
+      p.root->transform()->Find("Frame")->gameObject()->GetComponent<RectTransform>()->GetWorldRect();
   const int left = static_cast<int>(frameRect.xMin());
   const int bottom = 768 - static_cast<int>(frameRect.yMin());
   EXPECT_EQ(f.At(5, 5).r, 0);

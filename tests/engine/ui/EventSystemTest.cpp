@@ -70,7 +70,8 @@ class EventSystemTest : public orv::test::UiTestEngine {
     rt->setAnchors({0, 0}, {0, 0});
     rt->setSizeDelta(size);
     glm::vec2 origin{0, 0};
-    if (auto* p = dynamic_cast<RectTransform*>(parent); p && parent != canvas->transform()) origin = p->GetWorldRect().min();
+    if (auto* p = dynamic_cast<RectTransform*>(parent); p && parent != canvas->transform())
+      origin = p->GetWorldRect().min();
     rt->setAnchoredPosition(centre - origin);
     return rt->gameObject()->AddComponent<Image>();
   }

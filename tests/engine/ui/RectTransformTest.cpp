@@ -141,9 +141,7 @@ TEST_F(CanvasScaleTest, ReferenceResolutionScalesToTheDevice) {
   Canvas* canvas = Canvas::Create();
   RectTransform* rt = RectTransform::Create("r", canvas->transform());
   rt->setSizeDelta({100, 50});
-  const struct {
-    float match, scale;
-  } cases[] = {{0.0f, 2.0f}, {1.0f, 1.5f}, {0.5f, std::sqrt(3.0f)}};
+  const struct { float match, scale; } cases[] = {{0.0f, 2.0f}, {1.0f, 1.5f}, {0.5f, std::sqrt(3.0f)}};
   for (const auto& c : cases) {
     canvas->matchWidthOrHeight = c.match;
     canvas->Rebuild();

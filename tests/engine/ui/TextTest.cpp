@@ -33,14 +33,16 @@ TEST(TextGenerator, SanitizeReplacesEveryInvalidSequence) {
       {"plain", "plain"},
       {"\xE4\xB8\xAD\xE6\x96\x87", "\xE4\xB8\xAD\xE6\x96\x87"},  // 中文
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},                  // outside the BMP
-      {"a\x80z", "a" + r + "z"},                                  // stray continuation byte
-      {"\xC0\xAF", r + r},                                        // overlong '/'
-      {"\xE0\x80\xAF", r + r + r},                                // overlong, three bytes
-      {"\xED\xA0\x80", r + r + r},                                // surrogate
-      {"\xF4\x90\x80\x80", r + r + r + r},                        // above U+10FFFF
+      {"a\x80z", "a" + r + "z"},                                 // stray continuation byte
+      {"\xC0\xAF", r + r},                                       // overlong '/'
+      {"\xE0\x80\xAF", r + r + r},                               // overlong, three bytes
+      {"\xED\xA0\x80", r + r + r},                               // surrogate
+      {"\xF4\x90\x80\x80", r + r + r + r},                       // above U+10FFFF
       {"\xE4\xB8\xE4\xB8\xAD", r + "\xE4\xB8\xAD"},              // cut short by a new sequence
-      {"\xE4\xB8", r},                                            // cut short at the end
-      {"\xE4" "a", r + "a"},                                      // cut short before ASCII
+      {"\xE4\xB8", r},                                           // cut short at the end
+      {"\xE4"
+       "a",
+       r + "a"},  // cut short before ASCII
       {std::string("a\0b", 3), std::string("a\0b", 3)},
   };
   for (const auto& c : cases) EXPECT_EQ(TextGenerator::SanitizeUtf8(c.in), c.out) << c.in;
@@ -134,10 +136,15 @@ TEST_F(TextLayoutTest, AlignmentOverflowAndTruncation) {
   s.verticalOverflow = VerticalWrapMode::Overflow;
   EXPECT_GT(TextGenerator::Layout("一二三四五六七八九十", s).lines.size(), 1u);
   s.horizontalOverflow = HorizontalWrapMode::Overflow;
-  EXPECT_EQ(LineTexts(TextGenerator::Layout("一二三四五六七八九十", s)), std::vector<std::string>{"一二三四五六七八九十"});
+  EXPECT_EQ(LineTexts(TextGenerator::Layout("一二三四五六七八九十", s)),
+            std::vector<std::string>{"一二三四五六七八九十"});
 
   // Bytes that are not UTF-8 are drawn as replacement characters, not skipped over.
-  EXPECT_EQ(LineTexts(TextGenerator::Layout("a\xFF" "b", s)), std::vector<std::string>{"a\xEF\xBF\xBD" "b"});
+  EXPECT_EQ(LineTexts(TextGenerator::Layout("a\xFF"
+                                            "b",
+                                            s)),
+            std::vector<std::string>{"a\xEF\xBF\xBD"
+                                     "b"});
 }
 
 // A world renderer that fills the whole frame, to show the UI draws over it.
