@@ -102,6 +102,9 @@ void CopyTree(Engine& engine, const GameObject* src, GameObject* dst) {
   dst->setLayer(src->layer());
   dst->setTag(src->tag());
   Transform* st = src->transform();
+  // A specialised transform (RectTransform) is copied first; it replaces the
+  // plain one the copy was made with.
+  if (auto tc = st->Clone()) dst->Attach(std::move(tc));
   Transform* dt = dst->transform();
   dt->setLocalPosition(st->localPosition());
   dt->setLocalRotation(st->localRotation());
@@ -203,7 +206,12 @@ void Engine::PumpEvents() {
   SDL_Event ev;
   while (device_->PollEvent(ev)) {
     bool consumed = false;
-    for (size_t i = 0; i < eventHandlers_.size() && !consumed; ++i) consumed = eventHandlers_[i].second(ev);
+    // A handler may add or remove handlers (its own included) while it runs:
+    // call a copy, and index afresh each time.
+    for (size_t i = 0; i < eventHandlers_.size() && !consumed; ++i) {
+      const EventHandler handler = eventHandlers_[i].second;
+      consumed = handler(ev);
+    }
     if (consumed) continue;
     if (ev.type == SDL_QUIT) quitRequested_ = true;
     if (ev.type == SDL_WINDOWEVENT) {

@@ -97,6 +97,9 @@ class Engine {
 
   // Internal.
   void Register(std::shared_ptr<Component> component);
+  // A component was dropped outside the destroy queue; sweep the lists at the
+  // end of the frame.
+  void NoteComponentRemoved() { componentsRemoved_ = true; }
   // Runs a lifecycle call; an exception is written to the log and the
   // engine goes on (as every engine does with a failing behaviour).
   void SafeCall(Component& c, const char* what, const std::function<void()>& call);

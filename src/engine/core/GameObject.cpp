@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "engine/core/GameObject.h"
 
+#include <algorithm>
 #include <functional>
+#include <typeinfo>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -18,11 +20,40 @@ GameObject::~GameObject() = default;
 Component* GameObject::Attach(std::shared_ptr<Component> component) {
   Component* raw = component.get();
   raw->gameObject_ = this;
+  if (auto* t = dynamic_cast<Transform*>(raw); t && transform_ && typeid(*transform_) == typeid(Transform) &&
+                                               typeid(*t) != typeid(Transform)) {
+    // A specialised transform (the UI's RectTransform) takes the place of the
+    // plain one, keeping its place in the hierarchy and its local values.
+    ReplaceTransform(t, component);
+    Engine::Get().Register(std::move(component));
+    RefreshComponent(*raw);
+    return raw;
+  }
   components_.push_back(component);
   if (auto* t = dynamic_cast<Transform*>(raw); t && !transform_) transform_ = t;
   Engine::Get().Register(std::move(component));
   RefreshComponent(*raw);
   return raw;
+}
+
+void GameObject::ReplaceTransform(Transform* t, const std::shared_ptr<Component>& holder) {
+  Transform* old = transform_;
+  t->localPosition_ = old->localPosition_;
+  t->localRotation_ = old->localRotation_;
+  t->localScale_ = old->localScale_;
+  t->parent_ = old->parent_;
+  t->children_ = std::move(old->children_);
+  old->children_.clear();
+  if (t->parent_) std::replace(t->parent_->children_.begin(), t->parent_->children_.end(), old, t);
+  for (Transform* child : t->children_) child->parent_ = t;
+  old->parent_ = nullptr;
+  std::replace_if(components_.begin(), components_.end(), [old](const auto& c) { return c.get() == old; }, holder);
+  transform_ = t;
+  // The plain transform never had lifecycle calls worth balancing; it is
+  // dropped from the engine's list with the next sweep.
+  old->destroyPending_ = true;
+  old->destroyed_ = true;
+  Engine::Get().NoteComponentRemoved();
 }
 
 Component* GameObject::GetComponent(std::string_view typeName) const {

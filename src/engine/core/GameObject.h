@@ -46,6 +46,9 @@ class GameObject final : public Object {
     return raw;
   }
   // Adds an already made component (used by Instantiate and the bindings).
+  // A component derived from Transform (RectTransform) replaces the object's
+  // plain Transform: parent, children, sibling index and local values move
+  // over to it and transform() returns it from then on.
   Component* Attach(std::shared_ptr<Component> component);
 
   template <class T>
@@ -88,6 +91,7 @@ class GameObject final : public Object {
   }
   void CollectInChildrenImpl(bool includeInactive, const std::function<void(Component*)>& f) const;
   void UpdateActiveInHierarchy();
+  void ReplaceTransform(Transform* t, const std::shared_ptr<Component>& holder);
 
   Transform* transform_ = nullptr;
   std::vector<std::shared_ptr<Component>> components_;
