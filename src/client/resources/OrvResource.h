@@ -205,6 +205,16 @@ class OrvResource final : public engine::Component {
   // 0 not reachable, 1 local network, 2 carrier data, -1 otherwise.
   static int32_t GetNetWrokStatus();
 
+  // ---- release and reload
+  // `initialized` = false, release every loaded asset, then start the release
+  // wait: `IsReleasing` stays true until no bundle request is pending. The
+  // boot machine waits for it after Artifact.Restart.
+  static void PrepareReload();
+  static void UnloadAllAsset();
+  // Bundle requests still queued; the release wait ends when this is 0. The
+  // asset loader registers its queue here.
+  static void SetPendingBundleRequests(std::function<size_t()> count);
+
   // ---- hooks for the boot integration
   static void SetStoreRedirectPresenter(std::shared_ptr<StoreRedirectPresenter> presenter);
   // The full garbage collection run at the end of each update (the Lua host's).
@@ -223,6 +233,7 @@ class OrvResource final : public engine::Component {
   static engine::Routine StoreRedirect();
   static engine::Routine DecompressTask(DecCompressinfo info);
   static void RunGarbageCollection();
+  static engine::Routine ReleaseWait();
 };
 
 }  // namespace orv
