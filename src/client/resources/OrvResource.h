@@ -35,6 +35,11 @@
 #include "engine/core/Routine.h"
 #include "engine/web/WebRequest.h"
 
+namespace orv::engine {
+class GameObject;
+class Text;
+}  // namespace orv::engine
+
 namespace orv {
 
 // Puts the store-redirect panel on screen (the UI side implements it). The
@@ -226,6 +231,13 @@ class OrvResource final : public engine::Component {
 
   void Awake() override;
   void OnDestroy() override;
+
+  // The scene's store-redirect panel (assigned by the scene or a script): the
+  // panel object, inactive until needed, its three texts and the button's
+  // event hub. When they are not all set, the client builds a plain panel.
+  engine::Handle<engine::GameObject> uiOrvResource;
+  engine::Handle<engine::Text> text_Title, text_Content, text_Button;
+  engine::Handle<class UIEvent> event_Check;
 
  private:
   static inline EState m_State = EState::Normal;
