@@ -75,7 +75,9 @@ constexpr Entry kTable[] = {
 
 int32_t ToSocketErrorCode(const std::error_code& error) {
   if (!error) return 0;
-  if (error.category() == std::system_category() || error.category() == std::generic_category()) {
+  // errno values: ours, the standard library's and Asio's own system category.
+  if (error.category() == std::system_category() || error.category() == std::generic_category() ||
+      error.category() == asio::error::get_system_category()) {
     for (const auto& e : kTable)
       if (e.platformErrno != 0 && e.platformErrno == error.value()) return static_cast<int32_t>(e.code);
     return static_cast<int32_t>(SocketError::SocketError);
