@@ -35,7 +35,11 @@
 
 extern char** environ;
 
-// ---- allocation counter (this program only)
+// ---- allocation counter (this program only). GCC takes the malloc/free
+// pair inside replaced operators for a mismatch once it inlines them.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 static std::atomic<long> g_allocations{0};
 void* operator new(size_t n) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
@@ -79,7 +83,7 @@ const Stream& TestStream() {
   return s;
 }
 
-double g_decodeRate = 0, g_copyFreshRate = 0, g_copyReuseRate = 0;
+double g_decodeRate = 0, g_copyFreshRate = 0, g_copyHeldRate = 0, g_copyReuseRate = 0;
 double g_allocsPerCommand = 0;
 
 void BM_DecodeReceiveHandler(benchmark::State& state) {
@@ -113,11 +117,15 @@ void BM_DecodeReceiveHandler(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(s.scrambled.size()));
 }
 
-template <bool Fresh>
+enum class CopyMode { FreshFreedAtOnce, FreshHeldPerChunk, OneBuffer };
+
+template <CopyMode Mode>
 void CopyPayloads(benchmark::State& state, double& rate) {
   const Stream& s = TestStream();
   std::vector<uint8_t> buffer(orv::AsyncClientSocket::ReceiveBufferSize);
   std::vector<uint8_t> reused(64);
+  std::vector<std::vector<uint8_t>> held;
+  held.reserve(8192);
   double seconds = 0;
   long total = 0;
   for (auto _ : state) {
@@ -130,14 +138,17 @@ void CopyPayloads(benchmark::State& state, double& rate) {
       while (next < s.payloads.size() && s.payloads[next].first + s.payloads[next].second <= at + n) {
         const auto [off, len] = s.payloads[next++];
         const uint8_t* src = off >= at ? buffer.data() + (off - at) : s.scrambled.data() + off;
-        if constexpr (Fresh) {
+        if constexpr (Mode == CopyMode::FreshFreedAtOnce) {
           std::vector<uint8_t> copy(src, src + len);
           benchmark::DoNotOptimize(copy.data());
+        } else if constexpr (Mode == CopyMode::FreshHeldPerChunk) {
+          held.emplace_back(src, src + len);
         } else {
           std::memcpy(reused.data(), src, len);
           benchmark::DoNotOptimize(reused.data());
         }
       }
+      held.clear();  // the copies live as long as a chunk's commands wait for the pump
     }
     seconds += std::chrono::duration<double>(Clock::now() - t0).count();
     total += static_cast<long>(next);
@@ -146,8 +157,15 @@ void CopyPayloads(benchmark::State& state, double& rate) {
   state.counters["commands/s"] = rate;
 }
 
-void BM_ReferenceCopyEachPayloadToAFreshBuffer(benchmark::State& state) { CopyPayloads<true>(state, g_copyFreshRate); }
-void BM_ReferenceCopyPayloadsToOneBuffer(benchmark::State& state) { CopyPayloads<false>(state, g_copyReuseRate); }
+void BM_ReferenceCopyEachPayloadToAFreshBuffer(benchmark::State& state) {
+  CopyPayloads<CopyMode::FreshFreedAtOnce>(state, g_copyFreshRate);
+}
+void BM_ReferenceCopyPayloadsToFreshBuffersHeldPerChunk(benchmark::State& state) {
+  CopyPayloads<CopyMode::FreshHeldPerChunk>(state, g_copyHeldRate);
+}
+void BM_ReferenceCopyPayloadsToOneBuffer(benchmark::State& state) {
+  CopyPayloads<CopyMode::OneBuffer>(state, g_copyReuseRate);
+}
 
 // ---- loopback through the simulator
 
@@ -226,6 +244,7 @@ void BM_LoopbackMillionCommands(benchmark::State& state) {
 
 BENCHMARK(BM_DecodeReceiveHandler)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReferenceCopyEachPayloadToAFreshBuffer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReferenceCopyPayloadsToFreshBuffersHeldPerChunk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReferenceCopyPayloadsToOneBuffer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LoopbackMillionCommands)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -237,6 +256,9 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   if (g_decodeRate > 0 && g_copyFreshRate > 0)
     std::printf("decode / copy-each-payload-to-a-fresh-buffer: %.2fx (target >= 0.5x)\n", g_decodeRate / g_copyFreshRate);
+  if (g_decodeRate > 0 && g_copyHeldRate > 0)
+    std::printf("decode / copy-payloads-to-fresh-buffers-held-per-chunk: %.2fx (target >= 0.5x)\n",
+                g_decodeRate / g_copyHeldRate);
   if (g_decodeRate > 0 && g_copyReuseRate > 0)
     std::printf("decode / copy-payloads-to-one-buffer: %.2fx\n", g_decodeRate / g_copyReuseRate);
   if (g_decodeRate > 0) std::printf("allocations per decoded command: %.3f\n", g_allocsPerCommand);

@@ -7,7 +7,7 @@
 #include <netinet/in.h>
 
 #include <algorithm>
-#include <deque>
+#include <vector>
 #include <mutex>
 
 #include "client/core/Settings.h"
@@ -30,10 +30,14 @@ namespace {
 constexpr int32_t kHeaderSize = 7;  // magic, length, main and sub kind
 constexpr int32_t kMaxFrame = 0xFFFF;
 
-// The command queue and the lock it shares with the receive buffer.
+// The command queue and the lock it shares with the receive buffer. The
+// pump takes the whole queue at once (one lock per batch, not per command)
+// into `batch`, which only the main thread touches.
 struct Queue {
   std::mutex lock;
-  std::deque<Command> commands;
+  std::vector<Command> commands;
+  std::vector<Command> batch;
+  bool pumping = false;
 };
 
 Queue& Q() {
@@ -193,12 +197,33 @@ void OrvNetwork::OnReceived(uint8_t* data, int32_t count) {
 
   auto& q = Q();
   std::lock_guard lock(q.lock);
+  if (recPacket_.Length() == 0) {
+    // Nothing pending: cut the frames straight out of the chunk and keep only
+    // a trailing partial frame, which leaves the buffer exactly as appending
+    // the chunk and decoding from it would, without copying every byte twice.
+    int32_t at = 0;
+    while (at < count) {
+      Command command;
+      const int32_t used = DecodeCommand(data + at, count - at, command);
+      if (used == 0) break;
+      q.commands.push_back(std::move(command));
+      at += used;
+    }
+    recPacket_.Clear();
+    recPacket_.WriteBytes(data, count, at, count - at);
+    return;
+  }
   recPacket_.WriteBytes(data, count, 0, count);
   EDecodeResult result = EDecodeResult::Success;
   while (recPacket_.Length() > 0) {
     Command command;
-    result = DecodeCommand(command);
-    if (result != EDecodeResult::Success) break;
+    const int32_t used =
+        DecodeCommand(recPacket_.GetData() + recPacket_.ReadIndex(), recPacket_.Length(), command);
+    if (used == 0) {
+      result = EDecodeResult::ERR_Length;
+      break;
+    }
+    recPacket_.Skip(used);
     q.commands.push_back(std::move(command));
   }
   // A partial frame always ends up at the start of the buffer.
@@ -206,50 +231,57 @@ void OrvNetwork::OnReceived(uint8_t* data, int32_t count) {
   else if (result != EDecodeResult::ERR_Length) recPacket_.Clear();
 }
 
-OrvNetwork::EDecodeResult OrvNetwork::DecodeCommand(Command& command) {
-  Packet& p = recPacket_;
-  if (p.Length() < 3) return EDecodeResult::ERR_Length;
-  for (uint8_t magic : COMMAND_HEADER_BYTE)
-    if (p.ReadByte() != magic) Log::Error("333333333333333333333333  Head Error!!");
-  if (p.Length() < 2) {
-    p.DecReadIdx(3);
-    return EDecodeResult::ERR_Length;
-  }
-  const int32_t length = p.ReadUInt16();
+int32_t OrvNetwork::DecodeCommand(const uint8_t* head, int32_t available, Command& command) {
+  // The read index of the buffer only moves once a whole frame is there,
+  // which is what reading the header and stepping back (DecReadIdx) on a
+  // short frame amounts to.
+  if (available < 3) return 0;
+  for (int i = 0; i < 3; ++i)
+    if (head[i] != COMMAND_HEADER_BYTE[i]) Log::Error("333333333333333333333333  Head Error!!");
+  if (available < 5) return 0;
+  const int32_t length = head[3] | (head[4] << 8);
   // Both kind bytes must have arrived, even when the length field claims
   // fewer than 7 bytes: the frame is then decoded with no payload.
-  if (p.Length() < std::max(length, kHeaderSize) - 5) {
-    p.DecReadIdx(5);
-    return EDecodeResult::ERR_Length;
-  }
-  command.mainKind = p.ReadByte();
-  command.subKind = p.ReadByte();
-  if (length > kHeaderSize) command.packet.WriteInt32(p, length - kHeaderSize);
-  return EDecodeResult::Success;
+  const int32_t frame = std::max(length, kHeaderSize);
+  if (available < frame) return 0;
+  command.mainKind = head[5];
+  command.subKind = head[6];
+  if (length > kHeaderSize) command.packet.WriteBytes(head, available, kHeaderSize, length - kHeaderSize);
+  return frame;
 }
 
 // ---- command pump (main thread)
 
 void OrvNetwork::PumpCommands() {
   auto& q = Q();
+  if (q.pumping) return;  // a handler that pumps again: the outer pump goes on
+  q.pumping = true;
+  struct Done {
+    Queue& q;
+    ~Done() {
+      q.batch.clear();
+      q.pumping = false;
+    }
+  } done{q};
   for (;;) {
-    Command command;
     {
       std::lock_guard lock(q.lock);
       if (q.commands.empty()) return;
-      command = std::move(q.commands.front());
-      q.commands.pop_front();
+      q.commands.swap(q.batch);
     }
-    // A copy: the handler may replace onCommand while it runs.
-    CommandHandler handler = onCommand;
-    if (!handler) continue;
-    try {
-      handler(command.mainKind, command.subKind, command.packet);
-    } catch (const std::exception& e) {
-      Log::Exception(e);
-    } catch (...) {
-      Log::Exception("the command handler raised a non-standard exception");
+    for (auto& command : q.batch) {
+      // A copy: the handler may replace onCommand while it runs.
+      CommandHandler handler = onCommand;
+      if (!handler) continue;  // no handler: the command is dropped
+      try {
+        handler(command.mainKind, command.subKind, command.packet);
+      } catch (const std::exception& e) {
+        Log::Exception(e);
+      } catch (...) {
+        Log::Exception("the command handler raised a non-standard exception");
+      }
     }
+    q.batch.clear();
   }
 }
 

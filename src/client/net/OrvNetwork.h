@@ -97,8 +97,10 @@ class OrvNetwork : public engine::Component {
   int32_t ReceiveBufferLength() const;
 
  private:
-  // One command from recPacket (lock held).
-  EDecodeResult DecodeCommand(Command& command);
+  // Decodes one frame from `available` bytes at `head`: the bytes it takes
+  // (the frame, at least 7), or 0 when the frame has not wholly arrived
+  // (EDecodeResult::ERR_Length). Logs each magic byte that differs.
+  static int32_t DecodeCommand(const uint8_t* head, int32_t available, Command& command);
   void ResetBuffers();
   void HandleConnected();
   void HandleDisconnected();

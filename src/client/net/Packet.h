@@ -145,6 +145,13 @@ class Packet {
 
   // ---- buffer management
   void Clear() { readIndex_ = writeIndex_ = 0; }
+  // Advances the read index past n unread bytes, as reading them would;
+  // false (nothing moved) when fewer than n are unread or n is negative.
+  bool Skip(int32_t n) {
+    if (n < 0 || n > Length()) return false;
+    readIndex_ += n;
+    return true;
+  }
   // Logs "Packet DecReadIdx Error!! " and changes nothing when the read index
   // is below n (or n is negative).
   void DecReadIdx(int32_t n);
