@@ -46,11 +46,11 @@ namespace detail {
 void PushExceptionMessage(lua_State* L, const std::exception* e);
 
 template <class... A, size_t... I>
-void CheckArgs(lua_State* L, int first, std::index_sequence<I...>) {
+void CheckArgs([[maybe_unused]] lua_State* L, [[maybe_unused]] int first, std::index_sequence<I...>) {
   (Stack<StackType<A>>::Check(L, first + static_cast<int>(I)), ...);
 }
 template <class... A, size_t... I>
-bool MatchArgs(lua_State* L, int first, std::index_sequence<I...>) {
+bool MatchArgs([[maybe_unused]] lua_State* L, [[maybe_unused]] int first, std::index_sequence<I...>) {
   return (Stack<StackType<A>>::Is(L, first + static_cast<int>(I)) && ...);
 }
 template <class... A>
@@ -60,7 +60,7 @@ bool Match(lua_State* L, int first) {
 
 // Checks the arguments, runs fn(converted args...) and pushes its result.
 template <class R, class... A, class Fn, size_t... I>
-int InvokeImpl(lua_State* L, int first, Fn& fn, std::index_sequence<I...> seq) {
+int InvokeImpl(lua_State* L, [[maybe_unused]] int first, Fn& fn, std::index_sequence<I...> seq) {
   CheckArgs<A...>(L, first, seq);
   bool failed = false;
   int pushed = 0;

@@ -394,6 +394,21 @@ std::optional<Args> State::CallRef(const Ref& function, const Args& args, bool c
   return Invoke(static_cast<int>(args.size()), collectResults, "callback");
 }
 
+bool State::SetTableField(const std::string& tableName, const std::string& field, const Value& value) {
+  const int top = lua_gettop(L_);
+  lua_pushlstring(L_, tableName.data(), tableName.size());
+  lua_rawget(L_, LUA_GLOBALSINDEX);
+  if (!lua_istable(L_, -1)) {
+    lua_settop(L_, top);
+    return false;
+  }
+  lua_pushlstring(L_, field.data(), field.size());
+  PushValue(L_, value);
+  lua_rawset(L_, -3);
+  lua_settop(L_, top);
+  return true;
+}
+
 void State::FullCollect() { lua_gc(L_, LUA_GCCOLLECT, 0); }
 
 size_t State::memoryInUse() const { return alloc_->used; }

@@ -91,6 +91,11 @@ class State {
   // not callable). Throws ScriptError when it raises.
   std::optional<Args> CallRef(const Ref& function, const Args& args, bool collectResults);
 
+  // Sets table[field] = value on the global table called `tableName` (a
+  // plain name, not a path). False, and nothing set, when that global is not
+  // a table.
+  bool SetTableField(const std::string& tableName, const std::string& field, const Value& value);
+
   // A full garbage-collection cycle.
   void FullCollect();
   // [Unit: bytes] Memory in use by the state.
