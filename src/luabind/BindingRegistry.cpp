@@ -317,7 +317,7 @@ void BindingRegistry::WriteAnnotations(std::ostream& out) {
   std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->name < b->name; });
   auto params = [](const Overload& o, std::ostream& os, bool declare) {
     for (size_t i = 0; i < o.params.size(); ++i) {
-      if (declare) os << "---@param p" << (i + 1) << " " << o.params[i] << "\n";
+      if (declare) os << "---@param p" << (i + 1) << " " << o.params[i]() << "\n";
       else os << (i ? ", " : "") << "p" << (i + 1);
     }
   };
@@ -328,7 +328,7 @@ void BindingRegistry::WriteAnnotations(std::ostream& out) {
     for (const auto& m : c->members) {
       if (m.kind == Member::Kind::Property || m.kind == Member::Kind::StaticProperty ||
           m.kind == Member::Kind::Constant)
-        out << "---@field " << m.name << " " << (m.type.empty() ? "any" : m.type)
+        out << "---@field " << m.name << " " << (m.type ? m.type() : "any")
             << (m.kind == Member::Kind::Property ? "" : " class-wide") << (m.set || m.kind == Member::Kind::Constant ? "" : " read-only")
             << "\n";
       else if (m.kind == Member::Kind::Enum)
@@ -346,7 +346,7 @@ void BindingRegistry::WriteAnnotations(std::ostream& out) {
       for (size_t i = 0; i < m.overloads.size(); ++i) {
         const Overload& o = m.overloads[i];
         params(o, out, true);
-        if (!o.returns.empty()) out << "---@return " << o.returns << "\n";
+        if (o.returns) out << "---@return " << o.returns() << "\n";
         out << "function " << c->name << (m.kind == Member::Kind::Method ? ":" : ".") << m.name << "(";
         params(o, out, false);
         out << ") end\n\n";

@@ -97,14 +97,16 @@ T* Self(lua_State* L) {
 }
 
 template <class... A>
-std::vector<std::string> ParamNames() {
-  return {Stack<StackType<A>>::Name()...};
+std::vector<TypeNameFn> ParamNames() {
+  return {&Stack<StackType<A>>::Name...};
 }
 template <class R>
-std::string ReturnName() {
-  if constexpr (std::is_void_v<R>) return "";
-  else return Stack<StackType<R>>::Name();
+TypeNameFn ReturnName() {
+  if constexpr (std::is_void_v<R>) return nullptr;
+  else return &Stack<StackType<R>>::Name;
 }
+inline const char* NumberName() { return "number"; }
+inline const char* StringName() { return "string"; }
 
 // Methods: member pointers, and plain functions taking the object first.
 template <class T, class F>
@@ -120,8 +122,8 @@ struct Method<T, R (C::*)(A...)> {
   }
   static constexpr int arity = sizeof...(A);
   static bool Matches(lua_State* L, int first) { return Match<A...>(L, first); }
-  static std::vector<std::string> Params() { return ParamNames<A...>(); }
-  static std::string Returns() { return ReturnName<R>(); }
+  static std::vector<TypeNameFn> Params() { return ParamNames<A...>(); }
+  static TypeNameFn Returns() { return ReturnName<R>(); }
 };
 template <class T, class C, class R, class... A>
 struct Method<T, R (C::*)(A...) const> {
@@ -134,8 +136,8 @@ struct Method<T, R (C::*)(A...) const> {
   }
   static constexpr int arity = sizeof...(A);
   static bool Matches(lua_State* L, int first) { return Match<A...>(L, first); }
-  static std::vector<std::string> Params() { return ParamNames<A...>(); }
-  static std::string Returns() { return ReturnName<R>(); }
+  static std::vector<TypeNameFn> Params() { return ParamNames<A...>(); }
+  static TypeNameFn Returns() { return ReturnName<R>(); }
 };
 template <class T, class S, class R, class... A>
 struct Method<T, R (*)(S, A...)> {
@@ -154,8 +156,8 @@ struct Method<T, R (*)(S, A...)> {
   }
   static constexpr int arity = sizeof...(A);
   static bool Matches(lua_State* L, int first) { return Match<A...>(L, first); }
-  static std::vector<std::string> Params() { return ParamNames<A...>(); }
-  static std::string Returns() { return ReturnName<R>(); }
+  static std::vector<TypeNameFn> Params() { return ParamNames<A...>(); }
+  static TypeNameFn Returns() { return ReturnName<R>(); }
 };
 
 // Class-wide functions.
@@ -171,8 +173,8 @@ struct Function<R (*)(A...)> {
   }
   static constexpr int arity = sizeof...(A);
   static bool Matches(lua_State* L, int first) { return Match<A...>(L, first); }
-  static std::vector<std::string> Params() { return ParamNames<A...>(); }
-  static std::string Returns() { return ReturnName<R>(); }
+  static std::vector<TypeNameFn> Params() { return ParamNames<A...>(); }
+  static TypeNameFn Returns() { return ReturnName<R>(); }
 };
 
 template <class T, class... A>
@@ -337,7 +339,7 @@ class Class {
     o.arity = sizeof...(A);
     o.match = &detail::Constructor<T, A...>::Matches;
     o.params = detail::ParamNames<A...>();
-    o.returns = info_.name;
+    o.returns = &Stack<std::shared_ptr<T>>::Name;
     info_.constructors.push_back(std::move(o));
     return *this;
   }
@@ -362,7 +364,7 @@ class Class {
     m.get = &detail::Field<T, M>::Get;
     m.set = &detail::Field<T, M>::Set;
     m.getData = m.setData = std::make_shared<M T::* const>(field);
-    m.type = Stack<StackType<M>>::Name();
+    m.type = &Stack<StackType<M>>::Name;
     return *this;
   }
   // A read-only property through a const getter.
@@ -371,7 +373,7 @@ class Class {
     Member& m = info_.AddMember(Member::Kind::Property, name);
     m.get = &detail::Getter<T, G>::Call;
     m.getData = std::make_shared<const G>(getter);
-    m.type = Stack<StackType<typename detail::Getter<T, G>::Type>>::Name();
+    m.type = &Stack<StackType<typename detail::Getter<T, G>::Type>>::Name;
     return *this;
   }
   // A read-write property through a getter and a setter.
@@ -390,7 +392,7 @@ class Class {
     Member& m = info_.AddMember(Member::Kind::StaticProperty, name);
     m.get = &detail::StaticGetter<G>::Call;
     m.getData = std::make_shared<const G>(getter);
-    m.type = Stack<StackType<typename detail::StaticGetter<G>::Type>>::Name();
+    m.type = &Stack<StackType<typename detail::StaticGetter<G>::Type>>::Name;
     return *this;
   }
   template <class G, class S>
@@ -412,21 +414,21 @@ class Class {
       m.set = &detail::StaticVariable<W>::Set;
       m.setData = m.getData;
     }
-    m.type = Stack<StackType<W>>::Name();
+    m.type = &Stack<StackType<W>>::Name;
     return *this;
   }
 
   Class& Constant(const std::string& name, double value) {
     Member& m = info_.AddMember(Member::Kind::Constant, name);
     m.number = value;
-    m.type = "number";
+    m.type = &detail::NumberName;
     return *this;
   }
   Class& Constant(const std::string& name, const std::string& value) {
     Member& m = info_.AddMember(Member::Kind::Constant, name);
     m.constantIsString = true;
     m.text = value;
-    m.type = "string";
+    m.type = &detail::StringName;
     return *this;
   }
   Class& Constant(const std::string& name, const char* value) { return Constant(name, std::string(value)); }

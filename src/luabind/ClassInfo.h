@@ -18,14 +18,18 @@ class Object;
 
 namespace orv::lua {
 
+// Lua type names are looked up when the annotations are written: a class
+// named later in the descriptions is known by then.
+using TypeNameFn = const char* (*)();
+
 // One callable form of a method, static function or constructor.
 struct Overload {
   int (*call)(lua_State* L, const void* data) = nullptr;
   std::shared_ptr<const void> data;  // the function or member pointer
   int arity = 0;                     // script arguments, self not counted
   bool (*match)(lua_State* L, int first) = nullptr;
-  std::vector<std::string> params;   // Lua type names, for annotations
-  std::string returns;               // "" for none
+  std::vector<TypeNameFn> params;    // Lua type names, for annotations
+  TypeNameFn returns = nullptr;      // null for none
 };
 
 struct Member {
@@ -37,7 +41,7 @@ struct Member {
   int (*get)(lua_State* L, const void* data) = nullptr;
   int (*set)(lua_State* L, const void* data) = nullptr;
   std::shared_ptr<const void> getData, setData;
-  std::string type;  // Lua type name of a property or constant
+  TypeNameFn type = nullptr;  // Lua type name of a property or constant
   // Constants: a number or a string.
   bool constantIsString = false;
   double number = 0;
