@@ -49,6 +49,9 @@ Registry& R() {
 // methods (the object is argument 1).
 int Dispatch(lua_State* L, const std::vector<Overload>& overloads, int selfSlots, const char* name) {
   if (overloads.size() == 1) return overloads[0].call(L, overloads[0].data.get());
+  // A method called with a dot, or on something else: the first form's self
+  // check says what was expected.
+  if (selfSlots && !ClassAt(L, 1)) return overloads[0].call(L, overloads[0].data.get());
   const int n = lua_gettop(L) - selfSlots;
   for (const auto& o : overloads)
     if (o.arity == n && o.match(L, 1 + selfSlots)) return o.call(L, o.data.get());
