@@ -11,8 +11,10 @@
 //   disconnect 1
 //
 // Built-in behaviour: every received command is sent back with the same kinds
-// and payload (an echo). --burst N sends N small commands to each client as
-// soon as it connects (the load the benchmarks measure).
+// and payload (an echo). With --script FILE.lua the script answers instead
+// (GameSimScript.h: on_connect, on_command(main, sub, payload), send(main,
+// sub, bytes)). --burst N sends N small commands to each client as soon as it
+// connects (the load the benchmarks measure).
 #include <asio.hpp>
 #include <atomic>
 #include <cstdio>
@@ -23,9 +25,14 @@
 #include <thread>
 #include <vector>
 
+#include <fstream>
+#include <sstream>
+
+#include "GameSimScript.h"
 #include "ToolRegistry.h"
 #include "client/core/Settings.h"
 #include "client/net/OrvNetwork.h"
+#include "luabind/State.h"
 
 namespace orv::tools {
 
@@ -44,6 +51,13 @@ struct SimOptions {
 };
 
 std::mutex g_out;
+
+// The script, when there is one: one state for every client, one callback at a time.
+struct Script {
+  std::mutex lock;
+  std::unique_ptr<lua::State> state;
+};
+Script* g_script = nullptr;
 
 void Line(const std::string& s) {
   std::lock_guard lock(g_out);
@@ -73,6 +87,11 @@ class Session {
     const auto peer = socket_.remote_endpoint(ec);
     Line("connect " + std::to_string(id_) + " from " + peer.address().to_string() + ":" +
          std::to_string(peer.port()));
+    if (g_script) RunScript("on_connect", {});
+    if (!out_.empty()) {
+      asio::write(socket_, asio::buffer(out_), ec);
+      out_.clear();
+    }
     if (options_.burst > 0) SendBurst();
     std::vector<uint8_t> chunk(65536);
     for (;;) {
@@ -108,10 +127,30 @@ class Session {
       const size_t payload = total - header;
       Line("recv " + std::to_string(id_) + " main=" + std::to_string(main) + " sub=" + std::to_string(sub) +
            " len=" + std::to_string(payload) + " payload=" + Hex(f + header, payload));
-      if (options_.echo) Frame(main, sub, f + header, payload);
+      if (g_script) {
+        RunScript("on_command", {lua::Value(static_cast<double>(main)), lua::Value(static_cast<double>(sub)),
+                                 lua::Value(std::string(reinterpret_cast<const char*>(f + header), payload))});
+      } else if (options_.echo) {
+        Frame(main, sub, f + header, payload);
+      }
       at += total;
     }
     buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<long>(at));
+  }
+
+  // Runs a script callback with `send` pointed at this client.
+  void RunScript(const char* function, const lua::Args& args) {
+    std::lock_guard lock(g_script->lock);
+    GameSimScript::Sink sink = [this](uint8_t main, uint8_t sub, const std::string& bytes) {
+      Frame(main, sub, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    };
+    GameSimScript::SetSink(&sink);
+    try {
+      g_script->state->Call(function, args);
+    } catch (const std::exception& e) {
+      Line(std::string("script error ") + std::to_string(id_) + " in " + function + ": " + e.what());
+    }
+    GameSimScript::SetSink(nullptr);
   }
 
   // Appends one scrambled server frame to out_.
@@ -148,12 +187,35 @@ class Session {
   std::vector<uint8_t> out_;
 };
 
-int RunGameSim(const SimOptions& options) {
-  if (!options.script.empty()) {
-    std::fprintf(stderr, "gamesim: Lua scripts need the binding layer\n");
-    return 1;
+// Loads the script into a fresh state with the client's libraries and `send`.
+bool LoadScript(const std::string& path, Script& script) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "gamesim: cannot read %s\n", path.c_str());
+    return false;
   }
+  std::stringstream text;
+  text << in.rdbuf();
+  try {
+    script.state = std::make_unique<lua::State>();
+    script.state->OpenNativeLibraries();
+    script.state->Bind();
+    script.state->DoString("send = GameSim.send", "gamesim");
+    script.state->DoString(text.str(), "@" + path);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "gamesim: %s\n", e.what());
+    return false;
+  }
+  return true;
+}
+
+int RunGameSim(const SimOptions& options) {
   if (!options.settings.empty() && !Settings::LoadFile(options.settings)) return 1;
+  Script script;
+  if (!options.script.empty()) {
+    if (!LoadScript(options.script, script)) return 1;
+    g_script = &script;
+  }
   const uint8_t key =
       options.xorByte >= 0 ? static_cast<uint8_t>(options.xorByte) : OrvNetwork::COMMAND_XOR_BYTE();
   asio::io_context context;
@@ -185,6 +247,7 @@ int RunGameSim(const SimOptions& options) {
     sessions.emplace_back([s = std::make_shared<Session>(std::move(socket), id, options, key)] { s->Run(); });
   }
   for (auto& t : sessions) t.join();
+  g_script = nullptr;
   return 0;
 }
 

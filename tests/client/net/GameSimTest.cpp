@@ -59,11 +59,47 @@ TEST_F(GameSimTest, BurstFromTheServerArrivesInOrder) {
   OrvNetwork::onCommand = nullptr;
 }
 
-TEST(GameSim, ScriptsNeedTheBindingLayer) {
+TEST_F(GameSimTest, ScriptedServerGreetsAndAnswers) {
+  const auto script = folders().root() / "server.lua";
+  test::WriteFile(script,
+                  "function on_connect() send(2, 1, 'hi') end\n"
+                  "function on_command(main, sub, payload)\n"
+                  "  if main == 9 then error('no such command') end\n"
+                  "  send(main, sub + 1, payload .. '!')\n"
+                  "end\n");
+  test::GameSimProcess sim({"--port", "0", "--once", "--script", script.string()});
+  ASSERT_NE(sim.port(), 0);
+  std::vector<std::pair<int, std::string>> got;
+  OrvNetwork::onCommand = [&](double main, double sub, Packet& p) {
+    const auto bytes = p.ReadBytes(p.Length());
+    got.push_back({static_cast<int>(main) * 256 + static_cast<int>(sub), std::string(bytes.begin(), bytes.end())});
+  };
+  OrvNetwork::Connect("127.0.0.1", sim.port());
+  ASSERT_TRUE(test::WaitFor([&] { return got.size() == 1; }, [&] { runFrames(1); }));
+  EXPECT_EQ(got[0], (std::pair<int, std::string>{2 * 256 + 1, "hi"}));
+
+  Packet p;
+  p.WriteBytes(std::vector<uint8_t>{'a', 'b'}, 0, 2);
+  OrvNetwork::SendPacket(9, 0, nullptr);  // the script raises: logged, the server goes on
+  OrvNetwork::SendPacket(4, 1, p);
+  ASSERT_TRUE(test::WaitFor([&] { return got.size() == 2; }, [&] { runFrames(1); }));
+  EXPECT_EQ(got[1], (std::pair<int, std::string>{4 * 256 + 2, "ab!"}));
+  EXPECT_TRUE(sim.WaitLine("script error 1 in on_command"));
+  EXPECT_TRUE(sim.WaitLine("no such command"));
+  OrvNetwork::Reset();
+  EXPECT_EQ(sim.Wait(), 0);
+  OrvNetwork::onCommand = nullptr;
+}
+
+TEST(GameSim, ABrokenScriptIsReportedAtStart) {
+  test::TempDir dir;
+  test::WriteFile(dir / "bad.lua", "function on_connect(\n");
   std::string out;
-  const int status = test::RunCommand(std::string(ORV_TOOLS_EXE) + " gamesim --port 0 --script x.lua", &out);
+  const int status = test::RunCommand(std::string(ORV_TOOLS_EXE) + " gamesim --port 0 --script " +
+                                          (dir / "bad.lua").string() + " 2>&1",
+                                      &out);
   EXPECT_NE(status, 0);
-  EXPECT_NE(out.find("Lua scripts need the binding layer"), std::string::npos) << out;
+  EXPECT_NE(out.find("bad.lua"), std::string::npos) << out;
 }
 
 }  // namespace
