@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "app/ClientApp.h"
 
+#include <fstream>
 #include <memory>
+
+#include "app/DevLuaHost.h"
+#include "luabind/BindingRegistry.h"
 
 #include "client/core/Settings.h"
 #include "engine/core/Engine.h"
@@ -29,6 +33,16 @@ std::unique_ptr<RenderDevice> MakeDevice(const ClientOptions& o) {
 int RunClient(const ClientOptions& o) {
   if (!o.logFile.empty()) Log::SetFile(o.logFile);
   if (!o.settingsFile.empty() && !Settings::LoadFile(o.settingsFile)) return 2;
+  if (!o.emitLuaApi.empty()) {
+    std::ofstream out(o.emitLuaApi, std::ios::binary | std::ios::trunc);
+    lua::BindingRegistry::WriteAnnotations(out);
+    out.close();
+    if (!out) {
+      Log::Error("orv-client: cannot write " + o.emitLuaApi);
+      return 1;
+    }
+    return 0;
+  }
 
   ApplicationPaths paths;
   paths.persistentDataPath = !o.dataDir.empty() ? o.dataDir : Settings::GetString("folders.data", "");
@@ -42,6 +56,7 @@ int RunClient(const ClientOptions& o) {
 
   GameObject* cameraObject = GameObject::Create("Main Camera");
   cameraObject->AddComponent<Camera>();
+  if (o.devLuaHost) StartDevLuaHost();
 
   const int ran = engine.Run(o.frames);
   Log::Info("orv-client: ran " + std::to_string(ran) + " frames");

@@ -15,6 +15,8 @@ struct ClientOptions {
   std::string screenshot;
   int width = 800, height = 600;
   std::string logFile;
+  std::string emitLuaApi;   // write the script API annotations here and exit
+  bool devLuaHost = false;  // run the Lua host directly (no boot stages yet)
 };
 
 // Returns the process exit code.

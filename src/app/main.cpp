@@ -16,6 +16,10 @@ int main(int argc, char** argv) {
   app.add_option("--width", o.width, "screen width in pixels")->check(CLI::Range(16, 8192));
   app.add_option("--height", o.height, "screen height in pixels")->check(CLI::Range(16, 8192));
   app.add_option("--log-file", o.logFile, "also write the log to this file");
+  app.add_option("--emit-lua-api", o.emitLuaApi, "write Lua language-server annotations of the script API to FILE and exit");
+  app.add_flag("--dev-lua-host", o.devLuaHost,
+               "developer run: start the Lua host on the packaged scripts (<streaming>/Lua) and call the main "
+               "module's Initialize and Update");
   CLI11_PARSE(app, argc, argv);
   return orv::app::RunClient(o);
 }

@@ -1,0 +1,410 @@
+// SPDX-License-Identifier: MIT
+#include "client/net/Packet.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+#include "engine/core/Log.h"
+
+namespace orv {
+
+using engine::Log;
+
+namespace {
+
+// A failed ReadBytes returns a zero-filled array of the asked length; a count
+// read from outside bytes can be anything up to 2 GiB, so above this size the
+// failed read returns an empty array instead of allocating it.
+constexpr int32_t kMaxFailedReadBytes = 1 << 20;
+
+int32_t GrownCapacity(int64_t needed) {
+  int64_t cap;
+  if (needed <= 63) cap = needed + 32;
+  else if (needed <= 255) cap = needed + 64;
+  else cap = needed + 256;
+  if (cap > std::numeric_limits<int32_t>::max()) throw std::length_error("Packet larger than 2 GiB");
+  return static_cast<int32_t>(cap);
+}
+
+int Base64Value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+// Standard Base64 as the server's runtime decodes it: white space ignored,
+// a multiple of 4 characters, at most two "=" at the end.
+bool DecodeBase64(const std::string& text, std::vector<uint8_t>& out) {
+  std::string s;
+  s.reserve(text.size());
+  for (char c : text)
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') s.push_back(c);
+  if (s.size() % 4 != 0) return false;
+  size_t pad = 0;
+  while (pad < s.size() && pad < 3 && s[s.size() - 1 - pad] == '=') ++pad;
+  if (pad > 2) return false;
+  out.clear();
+  uint32_t acc = 0;
+  int bits = 0;
+  for (size_t i = 0; i + pad < s.size(); ++i) {
+    const int v = Base64Value(s[i]);
+    if (v < 0) return false;
+    acc = (acc << 6) | static_cast<uint32_t>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<uint8_t>(acc >> bits));
+    }
+  }
+  return true;
+}
+
+// Days from 1970-01-01 to y-m-d (proleptic Gregorian).
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+void CivilFromDays(int64_t z, int& y, int& m, int& d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = static_cast<int>(static_cast<int64_t>(yoe) + era * 400 + (m <= 2));
+}
+
+}  // namespace
+
+// ---- construction
+
+Packet::Packet(const Packet& other)
+    : capacity_(other.capacity_), readIndex_(other.readIndex_), writeIndex_(other.writeIndex_) {
+  if (other.data_) {
+    data_ = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(capacity_));
+    std::memcpy(data_.get(), other.data_.get(), static_cast<size_t>(capacity_));
+  }
+}
+
+Packet& Packet::operator=(const Packet& other) {
+  if (this != &other) *this = Packet(other);
+  return *this;
+}
+
+Packet::Packet(Packet&& other) noexcept
+    : data_(std::move(other.data_)),
+      capacity_(other.capacity_),
+      readIndex_(other.readIndex_),
+      writeIndex_(other.writeIndex_) {
+  other.capacity_ = other.readIndex_ = other.writeIndex_ = 0;
+}
+
+Packet& Packet::operator=(Packet&& other) noexcept {
+  if (this != &other) {
+    data_ = std::move(other.data_);
+    capacity_ = other.capacity_;
+    readIndex_ = other.readIndex_;
+    writeIndex_ = other.writeIndex_;
+    other.capacity_ = other.readIndex_ = other.writeIndex_ = 0;
+  }
+  return *this;
+}
+
+const TextEncoding* Packet::GetTextEncoding(EncodingType type) {
+  switch (type) {
+    case EncodingType::Unicode: return &Encoding_Unicode();
+    case EncodingType::Utf8: return &Encoding_UTF_8();
+    case EncodingType::System: return &Encoding_Big5();
+  }
+  return nullptr;
+}
+
+Packet& Packet::sendPacket() {
+  static Packet p;
+  return p;
+}
+
+Packet& Packet::StrPacket() {
+  static Packet p;
+  return p;
+}
+
+// ---- storage
+
+void Packet::Reserve(int32_t add) {
+  const int64_t needed = int64_t{writeIndex_} + add;
+  if (data_ && needed <= capacity_) return;
+  const int32_t cap = GrownCapacity(needed);
+  auto fresh = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(cap));
+  if (data_) std::memcpy(fresh.get(), data_.get(), static_cast<size_t>(capacity_));
+  std::memset(fresh.get() + capacity_, 0, static_cast<size_t>(cap - capacity_));
+  data_ = std::move(fresh);
+  capacity_ = cap;
+}
+
+void Packet::Put(const void* bytes, int32_t n) {
+  Reserve(n);
+  if (n > 0) std::memcpy(data_.get() + writeIndex_, bytes, static_cast<size_t>(n));
+  writeIndex_ += n;
+}
+
+bool Packet::Take(void* out, int32_t n) {
+  if (!Fits(n)) return false;
+  std::memcpy(out, data_.get() + readIndex_, static_cast<size_t>(n));
+  readIndex_ += n;
+  return true;
+}
+
+// ---- writing (the host is little-endian, as every platform we build for)
+
+static_assert(std::endian::native == std::endian::little, "Packet stores numbers in host order");
+
+void Packet::WriteByte(uint8_t v) { Put(&v, 1); }
+void Packet::WriteSByte(int8_t v) { Put(&v, 1); }
+void Packet::WriteBoolean(bool v) {
+  const uint8_t b = v ? 1 : 0;
+  Put(&b, 1);
+}
+void Packet::WriteChar(char16_t v) { Put(&v, 2); }
+void Packet::WriteInt16(int16_t v) { Put(&v, 2); }
+void Packet::WriteUInt16(uint16_t v) { Put(&v, 2); }
+void Packet::WriteInt32(int32_t v) { Put(&v, 4); }
+void Packet::WriteUInt32(uint32_t v) { Put(&v, 4); }
+void Packet::WriteInt64(int64_t v) { Put(&v, 8); }
+void Packet::WriteUInt64(uint64_t v) { Put(&v, 8); }
+void Packet::WriteSingle(float v) { Put(&v, 4); }
+void Packet::WriteDouble(double v) { Put(&v, 8); }
+
+void Packet::WriteString(std::string_view text) {
+  const auto bytes = Encoding_Unicode().GetBytes(text);
+  WriteUInt16(static_cast<uint16_t>(bytes.size() / 2));
+  Put(bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
+void Packet::WriteStrToChar(std::string_view text) {
+  const auto utf8 = Encoding_UTF_8().GetBytes(text);
+  const size_t n = std::min(TextEncoding::Utf16Length(text), utf8.size());
+  Put(utf8.data(), static_cast<int32_t>(n));
+}
+
+void Packet::WriteBytes(const std::vector<uint8_t>& value) {
+  WriteInt32(static_cast<int32_t>(value.size()));
+  Put(value.data(), static_cast<int32_t>(value.size()));
+}
+
+void Packet::WriteBytes(const uint8_t* value, int32_t valueSize, int32_t index, int32_t length) {
+  if (!value || index < 0 || length <= 0 || int64_t{index} + length > valueSize) return;
+  Put(value + index, length);
+}
+
+void Packet::WriteInt32(Packet& src, int32_t length) {
+  if (length <= 0) return;
+  if (src.Length() < length) {
+    Log::Error("WriteInt32 src.length to small");
+    return;
+  }
+  Reserve(length);  // src may be this packet: take its storage only after growing
+  std::memmove(data_.get() + writeIndex_, src.data_.get() + src.readIndex_, static_cast<size_t>(length));
+  src.readIndex_ += length;
+  writeIndex_ += length;
+}
+
+void Packet::AddString(EncodingType type, std::string_view value, uint8_t lengthType) {
+  const TextEncoding* enc = GetTextEncoding(type);
+  if (!enc || (lengthType != 1 && lengthType != 2)) return;
+  const auto bytes = enc->GetBytes(value);
+  if (lengthType == 1) WriteByte(static_cast<uint8_t>(bytes.size()));
+  else WriteUInt16(static_cast<uint16_t>(bytes.size()));
+  Put(bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
+void Packet::AddStringFixedSize(EncodingType type, std::string_view value, int32_t fixedSize) {
+  const TextEncoding* enc = GetTextEncoding(type);
+  if (!enc || fixedSize < 0) return;
+  auto bytes = enc->GetBytes(value);
+  enc->AppendBytes(std::string_view("\0", 1), bytes);
+  const int32_t k = static_cast<int32_t>(std::min<size_t>(bytes.size(), static_cast<size_t>(fixedSize)));
+  WriteByte(static_cast<uint8_t>(k));
+  Reserve(fixedSize);
+  if (k > 0) std::memcpy(data_.get() + writeIndex_, bytes.data(), static_cast<size_t>(k));
+  writeIndex_ += fixedSize;
+}
+
+// ---- reading
+
+uint8_t Packet::ReadByte() {
+  uint8_t v = 0;
+  if (!Take(&v, 1)) Log::Error("ReadByte Error !!!!!!!!!!!!!!!!!!!!!");
+  return v;
+}
+
+#define ORV_PACKET_READ(Type, Name) \
+  Type Packet::Name() {             \
+    Type v{};                       \
+    if (!Take(&v, sizeof v)) v = Type{}; \
+    return v;                       \
+  }
+ORV_PACKET_READ(int8_t, ReadSByte)
+ORV_PACKET_READ(char16_t, ReadChar)
+ORV_PACKET_READ(int16_t, ReadInt16)
+ORV_PACKET_READ(uint16_t, ReadUInt16)
+ORV_PACKET_READ(int32_t, ReadInt32)
+ORV_PACKET_READ(uint32_t, ReadUInt32)
+ORV_PACKET_READ(float, ReadSingle)
+ORV_PACKET_READ(int64_t, ReadInt64)
+ORV_PACKET_READ(uint64_t, ReadUInt64)
+ORV_PACKET_READ(double, ReadDouble)
+#undef ORV_PACKET_READ
+
+bool Packet::ReadBoolean() {
+  uint8_t v = 0;
+  return Take(&v, 1) && v != 0;
+}
+
+std::vector<uint8_t> Packet::ReadBytes(int32_t length) {
+  if (length < 0) throw std::length_error("ReadBytes: negative length " + std::to_string(length));
+  if (!Fits(length)) return std::vector<uint8_t>(length <= kMaxFailedReadBytes ? static_cast<size_t>(length) : 0);
+  std::vector<uint8_t> out(data_.get() + readIndex_, data_.get() + readIndex_ + length);
+  readIndex_ += length;
+  return out;
+}
+
+std::vector<uint8_t> Packet::ReadBytes() { return ReadBytes(ReadInt32()); }
+
+std::string Packet::ReadString(EncodingType type, int32_t length, int32_t skipLength) {
+  const TextEncoding* enc = GetTextEncoding(type);
+  if (!data_ || capacity_ == 0 || !enc || length <= 0) return {};
+  const int64_t at = int64_t{readIndex_} + skipLength;
+  if (skipLength < 0 || at > std::numeric_limits<int32_t>::max()) return {};
+  readIndex_ = static_cast<int32_t>(at);
+  if (at + length > capacity_) return {};
+  std::string text = enc->GetString(data_.get() + readIndex_, static_cast<size_t>(length));
+  readIndex_ += length;
+  return text;
+}
+
+std::string Packet::ReadSystemString() {
+  const uint8_t n = ReadByte();
+  return ReadString(EncodingType::System, n, 0);
+}
+
+std::string Packet::ReadUnicodeString() {
+  const uint8_t n = ReadByte();
+  return ReadString(EncodingType::Unicode, n, 0);
+}
+
+std::string Packet::ReadBase64String() {
+  if (!data_) return {};
+  const uint16_t n = ReadUInt16();
+  const auto bytes = ReadBytes(n);
+  std::string text = Encoding_ASCII().GetString(bytes.data(), bytes.size());
+  if (text.size() % 4 != 0) text.append(4 - text.size() % 4, '=');
+  std::vector<uint8_t> decoded;
+  if (!DecodeBase64(text, decoded)) {
+    Log::Error("ReadBase64String FormatException");
+    return {};
+  }
+  return Encoding_UTF_8().GetString(decoded.data(), decoded.size());
+}
+
+// ---- buffer management
+
+void Packet::DecReadIdx(int32_t n) {
+  if (n < 0 || readIndex_ < n) {
+    Log::Error("Packet DecReadIdx Error!! ");
+    return;
+  }
+  readIndex_ -= n;
+}
+
+void Packet::MoveDataToHead() {
+  if (!data_) {
+    readIndex_ = writeIndex_ = 0;
+    return;
+  }
+  const int32_t n = Length();
+  if (n > 0 && readIndex_ > 0) std::memmove(data_.get(), data_.get() + readIndex_, static_cast<size_t>(n));
+  readIndex_ = 0;
+  writeIndex_ = n;
+}
+
+void Packet::MoveDataToHead(int32_t used) {
+  const int64_t at = std::clamp<int64_t>(int64_t{readIndex_} + used, 0, std::numeric_limits<int32_t>::max());
+  readIndex_ = static_cast<int32_t>(at);
+  MoveDataToHead();
+}
+
+void Packet::XOR(uint8_t code) {
+  for (int32_t i = 0; i < capacity_; ++i) data_[i] ^= code;
+}
+
+void Packet::XOR(uint8_t code, int32_t sz) {
+  sz = std::clamp(sz, 0, writeIndex_);
+  for (int32_t i = writeIndex_ - sz; i < writeIndex_; ++i) data_[i] ^= code;
+}
+
+// ---- the generic forms
+
+void Packet::Read(engine::DateTime& v) { v = FromOADate(ReadDouble()); }
+
+void Packet::Read(std::string& v) {
+  const uint16_t count = ReadUInt16();
+  v = ReadString(EncodingType::Unicode, 2 * count, 0);
+}
+
+void Packet::Write(const Value& v) {
+  std::visit(
+      [this](const auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (!std::is_same_v<T, std::monostate>) Write(x);
+      },
+      v);
+}
+
+void Packet::Read(Value& v) {
+  std::visit(
+      [this](auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (!std::is_same_v<T, std::monostate>) Read(x);
+      },
+      v);
+}
+
+engine::DateTime Packet::FromOADate(double oaDate) {
+  // The range an OLE Automation date can hold (years 100 to 9999); anything
+  // else, NaN included, reads as the zero date-time.
+  if (!(oaDate > -657435.0 && oaDate < 2958466.0)) return engine::DateTime{};
+  constexpr int64_t kMsPerDay = 86400000;
+  int64_t ms = static_cast<int64_t>(oaDate * kMsPerDay + (oaDate >= 0 ? 0.5 : -0.5));
+  // Negative dates count days backwards but the time of day forwards.
+  if (ms < 0) ms -= (ms % kMsPerDay) * 2;
+  int64_t days = ms / kMsPerDay;
+  int64_t rest = ms % kMsPerDay;
+  if (rest < 0) {
+    rest += kMsPerDay;
+    --days;
+  }
+  engine::DateTime t;
+  CivilFromDays(DaysFromCivil(1899, 12, 30) + days, t.year, t.month, t.day);
+  t.hour = static_cast<int>(rest / 3600000);
+  t.minute = static_cast<int>(rest / 60000 % 60);
+  t.second = static_cast<int>(rest / 1000 % 60);
+  t.millisecond = static_cast<int>(rest % 1000);
+  return t;
+}
+
+}  // namespace orv

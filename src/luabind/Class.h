@@ -1,0 +1,461 @@
+// SPDX-License-Identifier: MIT
+// Class<T>: exposes a native class to scripts under a name.
+//
+//   ORV_LUA_BINDING(OrvConfig) {
+//     lua::Class<OrvConfig>("OrvConfig")
+//         .Constructor<>()
+//         .StaticProperty("Instance", &OrvConfig::Instance)
+//         .Property("OriginalJson", &OrvConfig::OriginalJson)
+//         .Method("Get", &OrvConfig::Get)                 // overloads: call Method again
+//         .Static("Parse", &OrvConfig::Parse)
+//         .Constant("MAX", 10)
+//         .Enum<OrvConfig::Kind>("Kind", {{"A", OrvConfig::Kind::A}});
+//   }
+//
+// Methods take member function pointers or plain functions whose first
+// parameter is T& / T* (for extra script-side helpers). Overloads of one name
+// are chosen by argument count, then by argument types, in the order given.
+//
+// The boundary rules every generated function keeps: arguments are checked
+// first (luaL_check*, nothing native alive), the native call runs inside one
+// helper that catches C++ exceptions, and the Lua error is raised only after
+// the catch block has been left; then results are pushed.
+//
+// Templates stay thin: each generated thunk converts arguments and calls; the
+// tables, dispatch and object handling are in Class.cpp.
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "luabind/BindingRegistry.h"
+#include "luabind/ClassInfo.h"
+#include "luabind/Stack.h"
+
+namespace orv::lua {
+
+namespace detail {
+
+// Copies the exception text onto the stack; the caller raises it once the
+// catch block is behind it (raising from inside a catch block would longjmp
+// over the exception object's destructor).
+void PushExceptionMessage(lua_State* L, const std::exception* e);
+
+template <class... A, size_t... I>
+void CheckArgs([[maybe_unused]] lua_State* L, [[maybe_unused]] int first, std::index_sequence<I...>) {
+  (Stack<StackType<A>>::Check(L, first + static_cast<int>(I)), ...);
+}
+template <class... A, size_t... I>
+bool MatchArgs([[maybe_unused]] lua_State* L, [[maybe_unused]] int first, std::index_sequence<I...>) {
+  return (Stack<StackType<A>>::Is(L, first + static_cast<int>(I)) && ...);
+}
+template <class... A>
+bool Match(lua_State* L, int first) {
+  return MatchArgs<A...>(L, first, std::index_sequence_for<A...>{});
+}
+
+// Checks the arguments, runs fn(converted args...) and pushes its result.
+template <class R, class... A, class Fn, size_t... I>
+int InvokeImpl(lua_State* L, [[maybe_unused]] int first, Fn& fn, std::index_sequence<I...> seq) {
+  CheckArgs<A...>(L, first, seq);
+  bool failed = false;
+  int pushed = 0;
+  {
+    std::optional<std::conditional_t<std::is_void_v<R>, int, StackType<R>>> result;
+    try {
+      if constexpr (std::is_void_v<R>) {
+        fn(Stack<StackType<A>>::Get(L, first + static_cast<int>(I))...);
+      } else {
+        result.emplace(fn(Stack<StackType<A>>::Get(L, first + static_cast<int>(I))...));
+      }
+    } catch (const std::exception& e) {
+      failed = true;
+      PushExceptionMessage(L, &e);
+    } catch (...) {
+      failed = true;
+      PushExceptionMessage(L, nullptr);
+    }
+    if (!failed) {
+      if constexpr (!std::is_void_v<R>) pushed = Stack<StackType<R>>::Push(L, *result);
+    }
+  }
+  if (failed) return lua_error(L);
+  return pushed;
+}
+template <class R, class... A, class Fn>
+int Invoke(lua_State* L, int first, Fn& fn) {
+  return InvokeImpl<R, A...>(L, first, fn, std::index_sequence_for<A...>{});
+}
+
+template <class T>
+T* Self(lua_State* L) {
+  return static_cast<T*>(CheckObject(L, 1, &ClassOf<T>()));
+}
+
+template <class... A>
+std::vector<TypeNameFn> ParamNames() {
+  return {&Stack<StackType<A>>::Name...};
+}
+template <class R>
+TypeNameFn ReturnName() {
+  if constexpr (std::is_void_v<R>) return nullptr;
+  else return &Stack<StackType<R>>::Name;
+}
+inline const char* NumberName() { return "number"; }
+inline const char* StringName() { return "string"; }
+
+// Methods: member pointers, and plain functions taking the object first.
+template <class T, class F>
+struct Method;
+template <class T, class C, class R, class... A>
+struct Method<T, R (C::*)(A...)> {
+  using F = R (C::*)(A...);
+  static int Call(lua_State* L, const void* data) {
+    F f = *static_cast<const F*>(data);
+    T* self = Self<T>(L);
+    auto fn = [self, f](StackType<A>... a) -> R { return (self->*f)(std::forward<StackType<A>>(a)...); };
+    return Invoke<R, A...>(L, 2, fn);
+  }
+  static constexpr int arity = sizeof...(A);
+  static bool Matches(lua_State* L, int first) { return Match<A...>(L, first); }
+  static std::vector<TypeNameFn> Params() { return ParamNames<A...>(); }
+  static TypeNameFn Returns() { return ReturnName<R>(); }
+};
+template <class T, class C, class R, class... A>
+struct Method<T, R (C::*)(A...) const> {
+  using F = R (C::*)(A...) const;
+  static int Call(lua_State* L, const void* data) {
+    F f = *static_cast<const F*>(data);
+    T* self = Self<T>(L);
+    auto fn = [self, f](StackType<A>... a) -> R { return (self->*f)(std::forward<StackType<A>>(a)...); };
+    return Invoke<R, A...>(L, 2, fn);
+  }
+  static constexpr int arity = sizeof...(A);
+  static bool Matches(lua_State* L, int first) { return Match<A...>(L, first); }
+  static std::vector<TypeNameFn> Params() { return ParamNames<A...>(); }
+  static TypeNameFn Returns() { return ReturnName<R>(); }
+};
+template <class T, class S, class R, class... A>
+struct Method<T, R (*)(S, A...)> {
+  using F = R (*)(S, A...);
+  static_assert(std::is_same_v<std::decay_t<std::remove_pointer_t<S>>, T> ||
+                    std::is_base_of_v<std::decay_t<std::remove_pointer_t<std::remove_reference_t<S>>>, T>,
+                "a function used as a method takes the object first");
+  static int Call(lua_State* L, const void* data) {
+    F f = *static_cast<const F*>(data);
+    T* self = Self<T>(L);
+    auto fn = [self, f](StackType<A>... a) -> R {
+      if constexpr (std::is_pointer_v<S>) return f(self, std::forward<StackType<A>>(a)...);
+      else return f(*self, std::forward<StackType<A>>(a)...);
+    };
+    return Invoke<R, A...>(L, 2, fn);
+  }
+  static constexpr int arity = sizeof...(A);
+  static bool Matches(lua_State* L, int first) { return Match<A...>(L, first); }
+  static std::vector<TypeNameFn> Params() { return ParamNames<A...>(); }
+  static TypeNameFn Returns() { return ReturnName<R>(); }
+};
+
+// Class-wide functions.
+template <class F>
+struct Function;
+template <class R, class... A>
+struct Function<R (*)(A...)> {
+  using F = R (*)(A...);
+  static int Call(lua_State* L, const void* data) {
+    F f = *static_cast<const F*>(data);
+    auto fn = [f](StackType<A>... a) -> R { return f(std::forward<StackType<A>>(a)...); };
+    return Invoke<R, A...>(L, 1, fn);
+  }
+  static constexpr int arity = sizeof...(A);
+  static bool Matches(lua_State* L, int first) { return Match<A...>(L, first); }
+  static std::vector<TypeNameFn> Params() { return ParamNames<A...>(); }
+  static TypeNameFn Returns() { return ReturnName<R>(); }
+};
+
+template <class T, class... A>
+struct Constructor {
+  static int Call(lua_State* L, const void*) {
+    auto fn = [](StackType<A>... a) -> std::shared_ptr<T> {
+      return std::make_shared<T>(std::forward<StackType<A>>(a)...);
+    };
+    return Invoke<std::shared_ptr<T>, A...>(L, 1, fn);
+  }
+  static bool Matches(lua_State* L, int first) { return Match<A...>(L, first); }
+};
+
+template <class Impl, class F>
+Overload MakeOverload(F f) {
+  Overload o;
+  o.call = &Impl::Call;
+  o.data = std::make_shared<const F>(f);
+  o.arity = Impl::arity;
+  o.match = &Impl::Matches;
+  o.params = Impl::Params();
+  o.returns = Impl::Returns();
+  return o;
+}
+
+// Properties.
+template <class T, class M>
+struct Field {
+  using P = M T::*;
+  static int Get(lua_State* L, const void* data) {
+    T* self = Self<T>(L);
+    return Stack<StackType<M>>::Push(L, self->*(*static_cast<const P*>(data)));
+  }
+  static int Set(lua_State* L, const void* data) {
+    T* self = Self<T>(L);
+    Stack<StackType<M>>::Check(L, 3);
+    self->*(*static_cast<const P*>(data)) = Stack<StackType<M>>::Get(L, 3);
+    return 0;
+  }
+};
+template <class T, class G>
+struct Getter;
+template <class T, class C, class R>
+struct Getter<T, R (C::*)() const> {
+  using F = R (C::*)() const;
+  static int Call(lua_State* L, const void* data) {
+    F f = *static_cast<const F*>(data);
+    T* self = Self<T>(L);
+    auto fn = [self, f]() -> R { return (self->*f)(); };
+    return Invoke<R>(L, 2, fn);
+  }
+  using Type = R;
+};
+template <class T, class S, class R>
+struct Getter<T, R (*)(S)> {
+  using F = R (*)(S);
+  static int Call(lua_State* L, const void* data) {
+    F f = *static_cast<const F*>(data);
+    T* self = Self<T>(L);
+    auto fn = [self, f]() -> R {
+      if constexpr (std::is_pointer_v<S>) return f(self);
+      else return f(*self);
+    };
+    return Invoke<R>(L, 2, fn);
+  }
+  using Type = R;
+};
+template <class T, class S>
+struct Setter;
+template <class T, class S, class R, class V>
+struct Setter<T, R (*)(S, V)> {
+  using F = R (*)(S, V);
+  static int Call(lua_State* L, const void* data) {
+    F f = *static_cast<const F*>(data);
+    T* self = Self<T>(L);
+    auto fn = [self, f](StackType<V> v) {
+      if constexpr (std::is_pointer_v<S>) f(self, std::forward<StackType<V>>(v));
+      else f(*self, std::forward<StackType<V>>(v));
+    };
+    return Invoke<void, V>(L, 3, fn);
+  }
+};
+template <class T, class C, class R, class V>
+struct Setter<T, R (C::*)(V)> {
+  using F = R (C::*)(V);
+  static int Call(lua_State* L, const void* data) {
+    F f = *static_cast<const F*>(data);
+    T* self = Self<T>(L);
+    auto fn = [self, f](StackType<V> v) { (self->*f)(std::forward<StackType<V>>(v)); };
+    return Invoke<void, V>(L, 3, fn);
+  }
+};
+template <class G>
+struct StaticGetter;
+template <class R>
+struct StaticGetter<R (*)()> {
+  using F = R (*)();
+  static int Call(lua_State* L, const void* data) {
+    F f = *static_cast<const F*>(data);
+    return Invoke<R>(L, 1, f);
+  }
+  using Type = R;
+};
+template <class S>
+struct StaticSetter;
+template <class R, class V>
+struct StaticSetter<R (*)(V)> {
+  using F = R (*)(V);
+  static int Call(lua_State* L, const void* data) {
+    F f = *static_cast<const F*>(data);
+    auto fn = [f](StackType<V> v) { f(std::forward<StackType<V>>(v)); };
+    return Invoke<void, V>(L, 3, fn);
+  }
+};
+template <class V>
+struct StaticVariable {
+  static int Get(lua_State* L, const void* data) { return Stack<StackType<V>>::Push(L, **static_cast<V* const*>(data)); }
+  static int Set(lua_State* L, const void* data) {
+    Stack<StackType<V>>::Check(L, 3);
+    **static_cast<V* const*>(data) = Stack<StackType<V>>::Get(L, 3);
+    return 0;
+  }
+};
+
+template <class B, class D>
+void* UpCast(void* p) {
+  return static_cast<B*>(static_cast<D*>(p));
+}
+template <class T>
+void* FromObject(engine::Object* o) {
+  return static_cast<T*>(o);
+}
+
+}  // namespace detail
+
+template <class T>
+class Class {
+ public:
+  // `name` is what scripts see ("Transform", "Event_Data.EventEntity").
+  explicit Class(const std::string& name) : info_(ClassOf<T>()) {
+    info_.name = name;
+    if constexpr (std::is_base_of_v<engine::Object, T>) {
+      info_.engineObject = true;
+      info_.fromObject = &detail::FromObject<T>;
+    }
+    BindingRegistry::AddClass(&info_);
+  }
+
+  template <class B>
+  Class& Base() {
+    static_assert(std::is_base_of_v<B, T>);
+    info_.base = &ClassOf<B>();
+    info_.toBase = &detail::UpCast<B, T>;
+    return *this;
+  }
+
+  // A constructor: scripts call `Name(...)` or `Name.New(...)`.
+  template <class... A>
+  Class& Constructor() {
+    Overload o;
+    o.call = &detail::Constructor<T, A...>::Call;
+    o.arity = sizeof...(A);
+    o.match = &detail::Constructor<T, A...>::Matches;
+    o.params = detail::ParamNames<A...>();
+    o.returns = &Stack<std::shared_ptr<T>>::Name;
+    info_.constructors.push_back(std::move(o));
+    return *this;
+  }
+
+  template <class F>
+  Class& Method(const std::string& name, F f) {
+    info_.AddMember(Member::Kind::Method, name).overloads.push_back(detail::MakeOverload<detail::Method<T, F>>(f));
+    return *this;
+  }
+
+  template <class F>
+  Class& Static(const std::string& name, F f) {
+    info_.AddMember(Member::Kind::Static, name).overloads.push_back(detail::MakeOverload<detail::Function<F>>(f));
+    return *this;
+  }
+
+  // A data member, read and write.
+  template <class M>
+    requires(!std::is_function_v<M>)
+  Class& Property(const std::string& name, M T::*field) {
+    Member& m = info_.AddMember(Member::Kind::Property, name);
+    m.get = &detail::Field<T, M>::Get;
+    m.set = &detail::Field<T, M>::Set;
+    m.getData = m.setData = std::make_shared<M T::* const>(field);
+    m.type = &Stack<StackType<M>>::Name;
+    return *this;
+  }
+  // A read-only property through a const getter.
+  template <class G>
+  Class& Property(const std::string& name, G getter) {
+    Member& m = info_.AddMember(Member::Kind::Property, name);
+    m.get = &detail::Getter<T, G>::Call;
+    m.getData = std::make_shared<const G>(getter);
+    m.type = &Stack<StackType<typename detail::Getter<T, G>::Type>>::Name;
+    return *this;
+  }
+  // A read-write property through a getter and a setter.
+  template <class G, class S>
+  Class& Property(const std::string& name, G getter, S setter) {
+    Property(name, getter);
+    Member& m = info_.AddMember(Member::Kind::Property, name);
+    m.set = &detail::Setter<T, S>::Call;
+    m.setData = std::make_shared<const S>(setter);
+    return *this;
+  }
+
+  // A class-wide property through a getter (and a setter).
+  template <class G>
+  Class& StaticProperty(const std::string& name, G getter) {
+    Member& m = info_.AddMember(Member::Kind::StaticProperty, name);
+    m.get = &detail::StaticGetter<G>::Call;
+    m.getData = std::make_shared<const G>(getter);
+    m.type = &Stack<StackType<typename detail::StaticGetter<G>::Type>>::Name;
+    return *this;
+  }
+  template <class G, class S>
+  Class& StaticProperty(const std::string& name, G getter, S setter) {
+    StaticProperty(name, getter);
+    Member& m = info_.AddMember(Member::Kind::StaticProperty, name);
+    m.set = &detail::StaticSetter<S>::Call;
+    m.setData = std::make_shared<const S>(setter);
+    return *this;
+  }
+  // A class-wide variable, read and write (or read only for a const one).
+  template <class V>
+  Class& StaticVariable(const std::string& name, V* variable) {
+    Member& m = info_.AddMember(Member::Kind::StaticProperty, name);
+    using W = std::remove_const_t<V>;
+    m.get = &detail::StaticVariable<W>::Get;
+    m.getData = std::make_shared<W* const>(const_cast<W*>(variable));
+    if constexpr (!std::is_const_v<V>) {
+      m.set = &detail::StaticVariable<W>::Set;
+      m.setData = m.getData;
+    }
+    m.type = &Stack<StackType<W>>::Name;
+    return *this;
+  }
+
+  Class& Constant(const std::string& name, double value) {
+    Member& m = info_.AddMember(Member::Kind::Constant, name);
+    m.number = value;
+    m.type = &detail::NumberName;
+    return *this;
+  }
+  Class& Constant(const std::string& name, const std::string& value) {
+    Member& m = info_.AddMember(Member::Kind::Constant, name);
+    m.constantIsString = true;
+    m.text = value;
+    m.type = &detail::StringName;
+    return *this;
+  }
+  Class& Constant(const std::string& name, const char* value) { return Constant(name, std::string(value)); }
+
+  // An enumeration nested in the class table (Name.EnumName.Value).
+  template <class E>
+  Class& Enum(const std::string& name, std::initializer_list<std::pair<const char*, E>> values) {
+    Member& m = info_.AddMember(Member::Kind::Enum, name);
+    m.entries.clear();
+    for (auto& [k, v] : values) m.entries.emplace_back(k, static_cast<int64_t>(v));
+    EnumTable<E>::name() = info_.name + "." + name;
+    EnumTable<E>::entries() = m.entries;
+    return *this;
+  }
+
+ private:
+  ClassInfo& info_;
+};
+
+// A top-level enumeration (a global table of names and numbers).
+template <class E>
+void Enum(const std::string& name, std::initializer_list<std::pair<const char*, E>> values) {
+  std::vector<std::pair<std::string, int64_t>> entries;
+  for (auto& [k, v] : values) entries.emplace_back(k, static_cast<int64_t>(v));
+  EnumTable<E>::name() = name;
+  EnumTable<E>::entries() = entries;
+  BindingRegistry::AddEnum(name, std::move(entries));
+}
+
+}  // namespace orv::lua

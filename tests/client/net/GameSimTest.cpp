@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+// The simulator and the client over loopback, in both directions.
+#include <gtest/gtest.h>
+
+#include "NetTestSupport.h"
+#include "client/net/OrvNetwork.h"
+#include "support/TestEngine.h"
+
+namespace orv {
+namespace {
+
+class GameSimTest : public test::EngineTest {};
+
+TEST_F(GameSimTest, MovesGoOutAndEchoedCommandsComeBack) {
+  test::GameSimProcess sim({"--port", "0", "--once"});
+  ASSERT_NE(sim.port(), 0);
+  std::vector<std::pair<int, std::vector<uint8_t>>> got;
+  OrvNetwork::onCommand = [&](double main, double sub, Packet& p) {
+    got.push_back({static_cast<int>(main) * 256 + static_cast<int>(sub), p.ReadBytes(p.Length())});
+  };
+  OrvNetwork::Connect("127.0.0.1", sim.port());
+  auto* net = OrvNetwork::instance();
+  ASSERT_TRUE(test::WaitFor([&] { return net->Status() == ENetStatus::Connected; }, [&] { runFrames(1); }));
+
+  Packet::sendPacket().Clear();
+  Packet::sendPacket().AddUshort(300);
+  Packet::sendPacket().AddUshort(10);
+  OrvNetwork::SendPacket(4, 1, Packet::sendPacket());
+  Packet login;
+  login.WriteString("ab");
+  OrvNetwork::SendPacket(1, 77, login);  // main kind 1: no sub kind on the wire
+
+  ASSERT_TRUE(test::WaitFor([&] { return got.size() == 2; }, [&] { runFrames(1); }));
+  EXPECT_EQ(got[0], (std::pair<int, std::vector<uint8_t>>{4 * 256 + 1, {0x2C, 0x01, 0x0A, 0x00}}));
+  EXPECT_EQ(got[1], (std::pair<int, std::vector<uint8_t>>{1 * 256 + 0, {2, 0, 0x61, 0, 0x62, 0}}));
+  EXPECT_TRUE(sim.WaitLine("recv 1 main=4 sub=1 len=4 payload=2c010a00"));
+  EXPECT_TRUE(sim.WaitLine("recv 1 main=1 sub=0 len=6 payload=020061006200"));
+
+  OrvNetwork::Reset();
+  EXPECT_TRUE(sim.WaitLine("disconnect 1"));
+  EXPECT_EQ(sim.Wait(), 0);
+  OrvNetwork::onCommand = nullptr;
+}
+
+TEST_F(GameSimTest, BurstFromTheServerArrivesInOrder) {
+  test::GameSimProcess sim({"--port", "0", "--once", "--burst", "20000", "--burst-main", "9", "--burst-sub", "3"});
+  ASSERT_NE(sim.port(), 0);
+  uint32_t next = 0;
+  bool inOrder = true;
+  OrvNetwork::onCommand = [&](double main, double sub, Packet& p) {
+    inOrder = inOrder && main == 9 && sub == 3 && p.ReadUInt32() == next;
+    ++next;
+  };
+  OrvNetwork::Connect("127.0.0.1", sim.port());
+  ASSERT_TRUE(test::WaitFor([&] { return next == 20000; }, [&] { runFrames(1); }));
+  EXPECT_TRUE(inOrder);
+  OrvNetwork::Reset();
+  EXPECT_EQ(sim.Wait(), 0);
+  OrvNetwork::onCommand = nullptr;
+}
+
+TEST_F(GameSimTest, ScriptedServerGreetsAndAnswers) {
+  const auto script = folders().root() / "server.lua";
+  test::WriteFile(script,
+                  "function on_connect() send(2, 1, 'hi') end\n"
+                  "function on_command(main, sub, payload)\n"
+                  "  if main == 9 then error('no such command') end\n"
+                  "  send(main, sub + 1, payload .. '!')\n"
+                  "end\n");
+  test::GameSimProcess sim({"--port", "0", "--once", "--script", script.string()});
+  ASSERT_NE(sim.port(), 0);
+  std::vector<std::pair<int, std::string>> got;
+  OrvNetwork::onCommand = [&](double main, double sub, Packet& p) {
+    const auto bytes = p.ReadBytes(p.Length());
+    got.push_back({static_cast<int>(main) * 256 + static_cast<int>(sub), std::string(bytes.begin(), bytes.end())});
+  };
+  OrvNetwork::Connect("127.0.0.1", sim.port());
+  ASSERT_TRUE(test::WaitFor([&] { return got.size() == 1; }, [&] { runFrames(1); }));
+  EXPECT_EQ(got[0], (std::pair<int, std::string>{2 * 256 + 1, "hi"}));
+
+  Packet p;
+  p.WriteBytes(std::vector<uint8_t>{'a', 'b'}, 0, 2);
+  OrvNetwork::SendPacket(9, 0, nullptr);  // the script raises: logged, the server goes on
+  OrvNetwork::SendPacket(4, 1, p);
+  ASSERT_TRUE(test::WaitFor([&] { return got.size() == 2; }, [&] { runFrames(1); }));
+  EXPECT_EQ(got[1], (std::pair<int, std::string>{4 * 256 + 2, "ab!"}));
+  EXPECT_TRUE(sim.WaitLine("script error 1 in on_command"));
+  EXPECT_TRUE(sim.WaitLine("no such command"));
+  OrvNetwork::Reset();
+  EXPECT_EQ(sim.Wait(), 0);
+  OrvNetwork::onCommand = nullptr;
+}
+
+TEST(GameSim, ABrokenScriptIsReportedAtStart) {
+  test::TempDir dir;
+  test::WriteFile(dir / "bad.lua", "function on_connect(\n");
+  std::string out;
+  const int status = test::RunCommand(std::string(ORV_TOOLS_EXE) + " gamesim --port 0 --script " +
+                                          (dir / "bad.lua").string() + " 2>&1",
+                                      &out);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(out.find("bad.lua"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace orv
