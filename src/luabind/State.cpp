@@ -332,29 +332,67 @@ void State::DoString(const std::string& code, const std::string& chunkName) {
   Invoke(0, false, chunkName.c_str());
 }
 
-bool State::PushFunction(const std::string& dottedName) {
-  const int top = lua_gettop(L_);
-  lua_pushvalue(L_, LUA_GLOBALSINDEX);
-  size_t start = 0;
+namespace {
+// Walks a dotted path from the table on top of the stack, replacing it with
+// what the path leads to; false (the stack top restored to `top`) when a
+// step is not a table.
+bool WalkPath(lua_State* L, int top, const char* p, const char* end) {
   while (true) {
-    size_t dot = dottedName.find('.', start);
-    const std::string part = dottedName.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-    if (!lua_istable(L_, -1)) {
-      lua_settop(L_, top);
+    const char* dot = static_cast<const char*>(std::memchr(p, '.', static_cast<size_t>(end - p)));
+    const char* stop = dot ? dot : end;
+    if (!lua_istable(L, -1)) {
+      lua_settop(L, top);
       return false;
     }
     // Raw lookups: a missing name never runs script code and never raises.
-    lua_pushlstring(L_, part.data(), part.size());
-    lua_rawget(L_, -2);
-    lua_remove(L_, -2);
-    if (dot == std::string::npos) break;
-    start = dot + 1;
+    lua_pushlstring(L, p, static_cast<size_t>(stop - p));
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+    if (!dot) return true;
+    p = dot + 1;
   }
+}
+}  // namespace
+
+bool State::PushFunction(const std::string& dottedName) { return PushFunction(dottedName, nullptr); }
+
+bool State::PushFunction(const std::string& first, const std::string* second) {
+  const int top = lua_gettop(L_);
+  lua_pushvalue(L_, LUA_GLOBALSINDEX);
+  if (!WalkPath(L_, top, first.data(), first.data() + first.size())) return false;
+  if (second && !WalkPath(L_, top, second->data(), second->data() + second->size())) return false;
   if (!lua_isfunction(L_, -1)) {
     lua_settop(L_, top);
     return false;
   }
   return true;
+}
+
+bool State::Call(const std::string& module, const std::string& func, const Args& args) {
+  const int base = lua_gettop(L_);
+  lua_rawgeti(L_, LUA_REGISTRYINDEX, slot::Traceback);
+  if (!PushFunction(module, &func)) {
+    lua_settop(L_, base);
+    return false;
+  }
+  for (const auto& a : args) PushValue(L_, a);
+  if (lua_pcall(L_, static_cast<int>(args.size()), 0, base + 1) != 0) {
+    std::string err = lua_tostring(L_, -1) ? lua_tostring(L_, -1) : "(error without a message)";
+    lua_settop(L_, base);
+    throw ScriptError(module + "." + func + ": " + err);
+  }
+  lua_settop(L_, base);
+  return true;
+}
+
+std::optional<Args> State::CallResults(const std::string& module, const std::string& func, const Args& args) {
+  lua_rawgeti(L_, LUA_REGISTRYINDEX, slot::Traceback);
+  if (!PushFunction(module, &func)) {
+    lua_pop(L_, 1);
+    return std::nullopt;
+  }
+  for (const auto& a : args) PushValue(L_, a);
+  return Invoke(static_cast<int>(args.size()), true, (module + "." + func).c_str());
 }
 
 bool State::HasFunction(const std::string& dottedName) {

@@ -87,6 +87,9 @@ class State {
   bool Call(const std::string& dottedName, const Args& args = {});
   // As Call, but collects every result. Nothing when there is no function.
   std::optional<Args> CallResults(const std::string& dottedName, const Args& args = {});
+  // The same for module + "." + func, without building the dotted name.
+  bool Call(const std::string& module, const std::string& func, const Args& args);
+  std::optional<Args> CallResults(const std::string& module, const std::string& func, const Args& args);
   // Calls a function kept by reference (nothing when the Ref is invalid or
   // not callable). Throws ScriptError when it raises.
   std::optional<Args> CallRef(const Ref& function, const Args& args, bool collectResults);
@@ -110,6 +113,7 @@ class State {
  private:
   // Pushes the function under a dotted name; false (nothing pushed) if none.
   bool PushFunction(const std::string& dottedName);
+  bool PushFunction(const std::string& first, const std::string* second);
   std::optional<Args> Invoke(int nargs, bool collectResults, const char* what);
 
   struct Allocator {

@@ -104,12 +104,12 @@ void Lua::InitializeCallback() {
 
 void Lua::DoFunction(const std::string& module, const std::string& func, const lua::Args& args) {
   if (!luaState || !initialized) return;
-  luaState->Call(module + "." + func, args);
+  luaState->Call(module, func, args);
 }
 
 std::optional<lua::Args> Lua::LazyDoFunction(const std::string& module, const std::string& func, const lua::Args& args) {
   if (!luaState || !initialized) return std::nullopt;
-  return luaState->CallResults(module + "." + func, args);
+  return luaState->CallResults(module, func, args);
 }
 
 void Lua::DoString(const std::string& code) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ScriptingTestSupport.h"
+#include "client/core/OrvConfig.h"
 #include "client/scripting/Lua.h"
 #include "client/scripting/LuaBehaviour.h"
 #include "client/scripting/LuaHelper.h"
@@ -271,6 +272,27 @@ TEST_F(LuaHostTest, DeveloperRunCallsInitializeAndUpdate) {
   const std::string text = test::ReadFile(logFile);
   EXPECT_NE(text.find("Initialize called"), std::string::npos) << text;
   EXPECT_NE(text.find("Update called 2"), std::string::npos) << text;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LuaHostTest, CoreClassesAreVisibleToScripts) {
+  Main("LuaArtifact = {}");
+  Lua::Initialize();
+  OrvConfig::Instance()->Deserilize(R"({"PlayLoadingVideo": true})");
+  Lua::DoString(R"(
+    assert(OrvConfig.Instance.OriginalJson:find('PlayLoadingVideo'))
+    assert(OrvConfig.Instance == OrvConfig.Instance, 'one userdata for the class-wide instance')
+    assert(OrvConfig().OriginalJson == '')
+    assert(TextChecker.Check('abc123', TextChecker.AlphaNumeric, 0, 0))
+    assert(not TextChecker.Check('abc!', TextChecker.AlphaNumeric, 0, 0))
+    assert(TextChecker.GetLength('ab') == 2 and TextChecker() ~= nil)
+    assert(ConstString.Inst.GameLoading ~= '' and ConstString.Inst == ConstString.Inst)
+    assert(ProjectSetting.Project_FTP_DirNo == 'TW' and ProjectSetting.encryptKey == nil)
+    assert(LuaHelper.CheckDefine('TW') and LuaHelper.isAndroidPlatform)
+  )");
 }
 
 }  // namespace
