@@ -7,13 +7,18 @@
 #include "app/DevLuaHost.h"
 #include "luabind/BindingRegistry.h"
 
+#include "client/core/Artifact.h"
 #include "client/core/Settings.h"
+#include "client/resources/OrvResource.h"
+#include "client/scripting/Lua.h"
+#include "client/ui/StoreRedirectPanel.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/RenderDevice.h"
 #include "engine/platform/Application.h"
+#include "engine/ui/LogViewer.h"
 
 namespace orv::app {
 
@@ -27,6 +32,37 @@ std::unique_ptr<RenderDevice> MakeDevice(const ClientOptions& o) {
   }
   if (auto d = SdlRenderDevice::CreateHeadless(o.width, o.height)) return d;
   return std::make_unique<NullRenderDevice>(o.width, o.height);
+}
+
+// Ends the run a number of frames after the boot reached HotfixRunning (for
+// scripted runs: the end-to-end tests and the headless demo).
+class ExitAfterBoot final : public Component {
+ public:
+  explicit ExitAfterBoot(int frames) : frames_(frames) {}
+  void Update() override {
+    if (Artifact::state() != Artifact::EState::HotfixRunning) return;
+    if (frames_-- <= 0) Application::Quit();
+  }
+
+ private:
+  int frames_;
+};
+
+// The first scene: the camera, the (hidden) log viewer and the boot object.
+void BuildBootScene(const ClientOptions& o) {
+  GameObject* cameraObject = GameObject::Create("Main Camera");
+  cameraObject->AddComponent<Camera>();
+  LogViewer::Create();
+  StoreRedirectPanel::Install();
+  OrvResource::SetGarbageCollector([] { Lua::MemoryCollect(); });
+  if (o.devLuaHost) {
+    StartDevLuaHost();
+    return;
+  }
+  GameObject* boot = GameObject::Create("Artifact");
+  Engine::Get().DontDestroyOnLoad(boot);
+  boot->AddComponent<Artifact>();
+  if (o.exitAfterBoot >= 0) boot->AddComponent<ExitAfterBoot>(o.exitAfterBoot);
 }
 }  // namespace
 
@@ -54,9 +90,7 @@ int RunClient(const ClientOptions& o) {
   Log::Info(std::string("orv-client: ") + (engine.device().headless() ? "headless" : "windowed") + " " +
             std::to_string(engine.device().width()) + "x" + std::to_string(engine.device().height()));
 
-  GameObject* cameraObject = GameObject::Create("Main Camera");
-  cameraObject->AddComponent<Camera>();
-  if (o.devLuaHost) StartDevLuaHost();
+  BuildBootScene(o);
 
   const int ran = engine.Run(o.frames);
   Log::Info("orv-client: ran " + std::to_string(ran) + " frames");

@@ -16,7 +16,8 @@ struct ClientOptions {
   int width = 800, height = 600;
   std::string logFile;
   std::string emitLuaApi;   // write the script API annotations here and exit
-  bool devLuaHost = false;  // run the Lua host directly (no boot stages yet)
+  bool devLuaHost = false;  // run the packaged scripts directly, without the boot stages
+  int exitAfterBoot = -1;   // >= 0: quit this many frames after the boot reached HotfixRunning
 };
 
 // Returns the process exit code.

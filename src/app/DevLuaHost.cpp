@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/DevLuaHost.h"
 
+#include "client/resources/OrvResource.h"
 #include "client/scripting/Lua.h"
 #include "client/scripting/ScriptPackage.h"
 #include "engine/core/Engine.h"
@@ -35,7 +36,8 @@ class DevLuaDriver : public engine::Component {
 }  // namespace
 
 void StartDevLuaHost() {
-  ScriptPackage::LoadFromStreamingAsset = true;
+  // Packaged scripts: nothing installed (no base package), the configuration defaults.
+  OrvResource::WasUpdated = false;
   auto* go = engine::GameObject::Create("DevLuaHost");
   engine::Engine::Get().DontDestroyOnLoad(go);
   go->AddComponent<Lua>();

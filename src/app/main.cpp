@@ -19,7 +19,9 @@ int main(int argc, char** argv) {
   app.add_option("--emit-lua-api", o.emitLuaApi, "write Lua language-server annotations of the script API to FILE and exit");
   app.add_flag("--dev-lua-host", o.devLuaHost,
                "developer run: start the Lua host on the packaged scripts (<streaming>/Lua) and call the main "
-               "module's Initialize and Update");
+               "module's Initialize and Update, skipping the version check and the update");
+  app.add_option("--exit-after-boot", o.exitAfterBoot,
+                 "quit this many frames after the boot stages reached HotfixRunning");
   CLI11_PARSE(app, argc, argv);
   return orv::app::RunClient(o);
 }

@@ -24,7 +24,7 @@ bool StartsWith(const std::string& s, const std::string& prefix) {
 
 std::optional<std::string> ArtifactLuaFileUtils::ReadFile(const std::string& fileName) {
   std::string path = FindFile(fileName);
-  if (path.empty() && ScriptPackage::LoadFromStreamingAsset && IsSafeRelativeName(fileName)) {
+  if (path.empty() && ScriptPackage::LoadFromStreamingAsset() && IsSafeRelativeName(fileName)) {
     path = ScriptPackage::StreamingAssetsLuaPath() + "/" + fileName;
     if (!EndsWith(path, ".lua")) path += ".lua";
   }

@@ -57,17 +57,12 @@ void Lua::Initialize() {
   initialized = false;
 
   const std::string url =
-      std::string(ProjectSetting::Project_FTP_DirNo) + "/" + ScriptPackage::resourceVersion + "/" + "LuaScripts/";
-  if (ScriptPackage::LoadFromStreamingAsset) {
+      std::string(ProjectSetting::Project_FTP_DirNo) + "/" + ScriptPackage::resourceVersion() + "/" + "LuaScripts/";
+  if (ScriptPackage::LoadFromStreamingAsset()) {
     InitializeCallback();
     return;
   }
-  const auto& updater = ScriptPackage::updater();
-  if (!updater) {
-    Log::Error("Lua.Initialize: no script package updater is installed, so the scripts in " + url +
-               " cannot be brought up to date");
-    return;
-  }
+  const auto updater = ScriptPackage::updater();
   ScriptPackageRequest request;
   request.url = url;
   request.listFile = "LuaScripts.txt";
@@ -86,7 +81,7 @@ void Lua::InitializeCallback() {
   luaState->OpenNativeLibraries();
   luaState->SetTop(0);
   luaState->Bind();
-  loader->AddSearchPath(ScriptPackage::LoadFromStreamingAsset
+  loader->AddSearchPath(ScriptPackage::LoadFromStreamingAsset()
                             ? ScriptPackage::StreamingAssetsLuaPath()
                             : engine::Application::persistentDataPath() + "/Lua");
   if (instance && instance->gameObject()) {

@@ -44,7 +44,7 @@ class Lua : public engine::Component {
   static std::unique_ptr<ArtifactLuaFileUtils> loader;
 
   // Tears down any previous state and gets the script package: at once from
-  // the packaged files when ScriptPackage::LoadFromStreamingAsset is true,
+  // the packaged files when ScriptPackage::LoadFromStreamingAsset() is true,
   // else through the installed script package updater.
   static void Initialize();
   // Builds the state and runs "Logic/" + luaMainScriptName (the download's

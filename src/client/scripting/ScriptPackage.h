@@ -1,17 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Where the scripts come from, as the Lua host sees it.
+// Where the scripts come from, as the Lua host sees it: a narrow face of the
+// resource system.
 //
-// Two values belong to the resource system, which fills them in once it
-// exists: whether the client runs from the packaged files
-// (`OrvResource.LoadFromStreamingAsset`) and the server's resource version
-// (`OrvResource.resourceVersion`). Until then they live here, and the
-// resource system will set them (and take them over) instead.
-//
-// The download path of Lua::Initialize is an extension point: the resource
-// system installs an updater that brings the listed script files up to date
-// and calls `done` when they are in place. With no updater installed the host
-// logs that it cannot update the scripts and stays uninitialised; nothing
-// pretends to download.
+// Whether the client runs from the packaged files and the server's resource
+// version are the resource system's (`OrvResource.LoadFromStreamingAsset`,
+// `OrvResource.resourceVersion`). The script package is brought up to date by
+// the update pipeline (`OrvResource.UpdateDataByUrl`); a test or a tool may
+// install another updater, which brings the listed script files up to date
+// and calls `done` when they are in place.
 #pragma once
 
 #include <functional>
@@ -34,14 +30,15 @@ class ScriptPackage {
   using Updater = std::function<void(const ScriptPackageRequest& request, std::function<void()> done)>;
 
   // Run from the packaged files (the streaming-assets folder) instead of
-  // downloaded ones. False until the resource system (or a developer flag)
-  // says otherwise.
-  static bool LoadFromStreamingAsset;
+  // downloaded ones (OrvResource.LoadFromStreamingAsset).
+  static bool LoadFromStreamingAsset();
   // The server's resource version text, "" until the version check ran.
-  static std::string resourceVersion;
+  static std::string resourceVersion();
 
+  // nullptr restores the update pipeline.
   static void SetUpdater(Updater updater);
-  static const Updater& updater();
+  // The installed updater, or the update pipeline when none is.
+  static Updater updater();
 
   // The packaged script folder: the streaming-assets folder + "/Lua".
   static std::string StreamingAssetsLuaPath();

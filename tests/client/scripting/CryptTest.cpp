@@ -2,6 +2,8 @@
 // The script cipher and loader against the standard openssl command.
 #include <gtest/gtest.h>
 
+#include "client/resources/OrvResource.h"
+
 #include "ScriptingTestSupport.h"
 #include "client/scripting/ArtifactLuaFileUtils.h"
 #include "client/scripting/CryptUtils.h"
@@ -15,6 +17,7 @@ namespace {
 class CryptTest : public test::EngineTest {};
 
 TEST_F(CryptTest, OpensslEncipheredFilesLoadThroughReadFileWithoutTheirByteOrderMark) {
+  OrvResource::WasUpdated = true;  // downloaded scripts: no packaged fallback for a missing file
   ArtifactLuaFileUtils loader;
   loader.AddSearchPath((folders().persistent() / "Lua").string());
   test::WriteEnciphered(folders().persistent() / "Lua/Logic/A.lua", "return 1 -- \xe4\xb8\xad");

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "ScriptingTestSupport.h"
+#include "client/core/Coroutines.h"
 #include "client/core/OrvConfig.h"
+#include "client/resources/OrvResource.h"
 #include "client/scripting/Lua.h"
 #include "client/scripting/LuaBehaviour.h"
 #include "client/scripting/LuaHelper.h"
@@ -21,7 +23,7 @@ class LuaHostTest : public test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    ScriptPackage::LoadFromStreamingAsset = true;
+    OrvResource::WasUpdated = false;  // packaged scripts
   }
   void TearDown() override {
     Lua::Teardown();
@@ -99,7 +101,7 @@ TEST_F(LuaHostTest, PackagedLookupAppendsLuaExactlyOnce) {
   EXPECT_EQ(loader.ReadFile("Logic/LuaArtifact"), "a");
   EXPECT_EQ(loader.ReadFile("Logic/LuaArtifact.lua"), "a");
   EXPECT_FALSE(loader.ReadFile("Logic/Other.lua")) << "a name ending in .lua is not extended";
-  ScriptPackage::LoadFromStreamingAsset = false;
+  OrvResource::WasUpdated = true;  // an update was installed: downloaded scripts
   EXPECT_FALSE(loader.ReadFile("Logic/LuaArtifact"));
 }
 
@@ -147,11 +149,13 @@ TEST_F(LuaHostTest, MainScriptErrorsAreLoggedWithTraceback) {
 }
 
 TEST_F(LuaHostTest, DownloadPathWaitsForTheScriptPackageUpdater) {
-  ScriptPackage::LoadFromStreamingAsset = false;
-  ScriptPackage::resourceVersion = "1.0.7";
+  OrvResource::WasUpdated = true;  // an update was installed: downloaded scripts
+  OrvResource::resourceVersion = "1.0.7";
+  // Without an installed updater the update pipeline fetches the package.
+  const int tasks = Coroutines::coroutineCount();
   Lua::Initialize();
   EXPECT_FALSE(Lua::initialized);
-  EXPECT_TRUE(log().Contains(LogLevel::Error, "no script package updater"));
+  EXPECT_EQ(Coroutines::coroutineCount(), tasks + 1);
 
   ScriptPackageRequest seen;
   std::function<void()> finish;
