@@ -65,6 +65,8 @@ class LZ4Compress final : public CompressBase {
     uint64_t written() const { return written_; }
     // [Unit: bytes] input file size (file form), for progress bars.
     uint64_t inputSize() const { return file_.isOpen() ? file_.Size() : 0; }
+    // [Unit: bytes] input file bytes read so far (file form).
+    uint64_t inputRead() const { return file_.position(); }
 
    private:
     LZ4ChunkReader reader_;
