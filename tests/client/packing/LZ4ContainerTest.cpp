@@ -154,7 +154,9 @@ TEST_F(LZ4ContainerTest, BadContainersAreRefusedWithTheirMessage) {
   block.resize(static_cast<size_t>(LZ4_compress_default(reinterpret_cast<const char*>(text.data()),
                                                         reinterpret_cast<char*>(block.data()), 300,
                                                         static_cast<int>(block.size()))));
-  ASSERT_LT(block.size(), 128u);
+  Bytes announced{0x03, 0x90, 0x03};  // flags 3, 400
+  uint8_t v[10];
+  announced.insert(announced.end(), v, v + WriteVarint(v, block.size()));
   const std::string eos = kLZ4EndOfStream;
   const struct {
     const char* what;
@@ -170,7 +172,7 @@ TEST_F(LZ4ContainerTest, BadContainersAreRefusedWithTheirMessage) {
       {"compressed length missing", {0x03, 0x10}, eos},
       {"corrupt LZ4 block", Cat({{0x03, 100, 5}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF}}), kLZ4Corrupted},
       {"block decodes to fewer bytes than said",
-       Cat({{0x03, 0x90, 0x03, static_cast<uint8_t>(block.size())}, block}), kLZ4Corrupted},
+       Cat({announced, block}), kLZ4Corrupted},
       {"varint longer than 64 bits", Cat({Bytes(10, 0x80), {0x01}}), kLZ4Corrupted},
       {"compressed chunk above the block size", Cat({{0x03, 0x80, 0x80, 0x80, 0x01, 4}, Bytes(4, 0)}),
        "LZ4 chunk of 2097152 bytes exceeds the 1048576-byte block size."},
