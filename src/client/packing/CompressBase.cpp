@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "client/packing/CompressBase.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -153,6 +155,10 @@ bool CompressBase::EnsureFolder(const std::string& target, const ZFileInfo& info
   if (slash == std::string::npos || slash == 0) return true;
   if (target.compare(0, slash, lastFolder_) == 0 && lastFolder_.size() == slash) return true;
   lastFolder_.assign(target, 0, slash);
+  // Most folders exist already (earlier entries, earlier packs): a stat on
+  // the kept string costs no allocation, create_directories does.
+  struct stat st {};
+  if (::stat(lastFolder_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
   std::error_code ec;
   std::filesystem::create_directories(lastFolder_, ec);
   if (ec) {

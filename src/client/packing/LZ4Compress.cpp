@@ -66,7 +66,7 @@ std::vector<uint8_t> LZ4Compress::Decompress(std::span<const uint8_t> data) {
   std::vector<uint8_t> out;
   reader_.OpenMemory(data);
   try {
-    for (size_t n; (n = reader_.Read(mBuffer.data(), mBuffer.size())) > 0;)
+    for (size_t n; (n = reader_.ReadSome(mBuffer.data(), mBuffer.size())) > 0;)
       out.insert(out.end(), mBuffer.data(), mBuffer.data() + n);
   } catch (...) {
     reader_.Close();
@@ -81,7 +81,7 @@ bool LZ4Compress::DecompressCheck(std::span<const uint8_t> data, const std::stri
   try {
     reader_.OpenMemory(data);
     out_.Open(saveFilePath);
-    for (size_t n; (n = reader_.Read(mBuffer.data(), mBuffer.size())) > 0;) out_.Write(mBuffer.data(), n);
+    for (size_t n; (n = reader_.ReadSome(mBuffer.data(), mBuffer.size())) > 0;) out_.Write(mBuffer.data(), n);
     reader_.Close();
     out_.Commit();
     return true;

@@ -115,6 +115,15 @@ TEST_F(LZ4ContainerTest, RoundTripsThroughEveryReadPath) {
     for (size_t n; (n = small.Read(piece, sizeof piece)) > 0;) got.insert(got.end(), piece, piece + n);
     EXPECT_EQ(got, data) << data.size();
 
+    LZ4ChunkReader some;  // short reads rather than a chunk through the block buffer
+    some.OpenMemory(c);
+    Bytes viaSome, area(MiB + MiB / 2);
+    for (size_t n; (n = some.ReadSome(area.data(), area.size())) > 0;) {
+      EXPECT_TRUE(n == area.size() || n % MiB == 0 || viaSome.size() + n == data.size()) << n;
+      viaSome.insert(viaSome.end(), area.begin(), area.begin() + static_cast<long>(n));
+    }
+    EXPECT_EQ(viaSome, data) << data.size();
+
     FileSource file(P("c.lz4"));  // file mode
     LZ4ChunkReader fromFile;
     fromFile.OpenFile(file);
