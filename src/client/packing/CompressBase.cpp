@@ -220,10 +220,17 @@ UnpackResult CompressBase::EndUnpack() {
 }
 
 namespace {
+const std::vector<uint8_t>& EmptyBytes() {
+  static const std::vector<uint8_t> empty;
+  return empty;
+}
+}  // namespace
+
 // Keeps the back-end and the data alive for the task, and ends the pack
-// however the task ends.
-engine::Routine UnpackRoutine(std::shared_ptr<CompressBase> self, std::shared_ptr<const std::vector<uint8_t>> data,
-                              std::string savePath, std::shared_ptr<UnpackResult> result) {
+// however the task ends. (A non-static member: see RMSGlobal.cpp on clang 14.)
+engine::Routine CompressBase::UnpackTask(std::shared_ptr<CompressBase> self,
+                                         std::shared_ptr<const std::vector<uint8_t>> data, std::string savePath,
+                                         std::shared_ptr<UnpackResult> result) {
   struct End {
     CompressBase* self;
     UnpackResult* out;
@@ -232,15 +239,13 @@ engine::Routine UnpackRoutine(std::shared_ptr<CompressBase> self, std::shared_pt
       if (out) *out = std::move(r);
     }
   } end{self.get(), result.get()};
-  static const std::vector<uint8_t> kEmpty;
-  self->BeginUnpack(data ? std::span<const uint8_t>(*data) : std::span<const uint8_t>(kEmpty), savePath);
-  while (self->StepUnpack()) co_yield nullptr;
+  BeginUnpack(data ? std::span<const uint8_t>(*data) : std::span<const uint8_t>(EmptyBytes()), savePath);
+  while (StepUnpack()) co_yield nullptr;
 }
-}  // namespace
 
 engine::Routine CompressBase::DataReadAndDeCompress(std::shared_ptr<const std::vector<uint8_t>> downloadData,
                                                     std::string aSavepath, std::shared_ptr<UnpackResult> result) {
-  return UnpackRoutine(shared_from_this(), std::move(downloadData), std::move(aSavepath), std::move(result));
+  return UnpackTask(shared_from_this(), std::move(downloadData), std::move(aSavepath), std::move(result));
 }
 
 UnpackResult CompressBase::ReadInfoTest(std::span<const uint8_t> data, int64_t off, int64_t len,

@@ -142,17 +142,22 @@ void LZ4Compress::DecompressJob::Abort() {
 }
 
 namespace {
-engine::Routine RunJob(std::shared_ptr<LZ4Compress> self, std::shared_ptr<const std::vector<uint8_t>> data,
-                       bool fromFile, std::string openFilePath, std::string saveFilePath) {
-  static const std::vector<uint8_t> kEmpty;
-  auto job = std::make_unique<LZ4Compress::DecompressJob>();
+const std::vector<uint8_t>& EmptyBytes() {
+  static const std::vector<uint8_t> empty;
+  return empty;
+}
+}  // namespace
+
+// A non-static member: see RMSGlobal.cpp on clang 14.
+engine::Routine LZ4Compress::RunJob(std::shared_ptr<LZ4Compress> self, std::shared_ptr<const std::vector<uint8_t>> data,
+                                    bool fromFile, std::string openFilePath, std::string saveFilePath) {
+  auto job = std::make_unique<DecompressJob>();
   if (!fromFile)
-    job->BeginMemory(data ? std::span<const uint8_t>(*data) : std::span<const uint8_t>(kEmpty), saveFilePath);
+    job->BeginMemory(data ? std::span<const uint8_t>(*data) : std::span<const uint8_t>(EmptyBytes()), saveFilePath);
   else
     job->BeginFile(openFilePath, saveFilePath);
   while (job->Step(self->mBuffer)) co_yield nullptr;
 }
-}  // namespace
 
 engine::Routine LZ4Compress::Decompress(std::shared_ptr<const std::vector<uint8_t>> data, std::string saveFilePath) {
   EnsureBuffers();

@@ -78,6 +78,8 @@ class LZ4Compress final : public CompressBase {
 
  private:
   LZ4ChunkWriter& Writer();
+  engine::Routine RunJob(std::shared_ptr<LZ4Compress> self, std::shared_ptr<const std::vector<uint8_t>> data,
+                         bool fromFile, std::string openFilePath, std::string saveFilePath);
   bool CompressFrom(const std::string& saveFilePath, const std::function<size_t(uint8_t*, size_t)>& read);
 
   LZ4ChunkReader reader_;
