@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "client/packing/CompressBase.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -153,6 +155,10 @@ bool CompressBase::EnsureFolder(const std::string& target, const ZFileInfo& info
   if (slash == std::string::npos || slash == 0) return true;
   if (target.compare(0, slash, lastFolder_) == 0 && lastFolder_.size() == slash) return true;
   lastFolder_.assign(target, 0, slash);
+  // Most folders exist already (earlier entries, earlier packs): a stat on
+  // the kept string costs no allocation, create_directories does.
+  struct stat st {};
+  if (::stat(lastFolder_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
   std::error_code ec;
   std::filesystem::create_directories(lastFolder_, ec);
   if (ec) {
@@ -214,10 +220,17 @@ UnpackResult CompressBase::EndUnpack() {
 }
 
 namespace {
+const std::vector<uint8_t>& EmptyBytes() {
+  static const std::vector<uint8_t> empty;
+  return empty;
+}
+}  // namespace
+
 // Keeps the back-end and the data alive for the task, and ends the pack
-// however the task ends.
-engine::Routine UnpackRoutine(std::shared_ptr<CompressBase> self, std::shared_ptr<const std::vector<uint8_t>> data,
-                              std::string savePath, std::shared_ptr<UnpackResult> result) {
+// however the task ends. (A non-static member: see RMSGlobal.cpp on clang 14.)
+engine::Routine CompressBase::UnpackTask(std::shared_ptr<CompressBase> self,
+                                         std::shared_ptr<const std::vector<uint8_t>> data, std::string savePath,
+                                         std::shared_ptr<UnpackResult> result) {
   struct End {
     CompressBase* self;
     UnpackResult* out;
@@ -226,15 +239,13 @@ engine::Routine UnpackRoutine(std::shared_ptr<CompressBase> self, std::shared_pt
       if (out) *out = std::move(r);
     }
   } end{self.get(), result.get()};
-  static const std::vector<uint8_t> kEmpty;
-  self->BeginUnpack(data ? std::span<const uint8_t>(*data) : std::span<const uint8_t>(kEmpty), savePath);
-  while (self->StepUnpack()) co_yield nullptr;
+  BeginUnpack(data ? std::span<const uint8_t>(*data) : std::span<const uint8_t>(EmptyBytes()), savePath);
+  while (StepUnpack()) co_yield nullptr;
 }
-}  // namespace
 
 engine::Routine CompressBase::DataReadAndDeCompress(std::shared_ptr<const std::vector<uint8_t>> downloadData,
                                                     std::string aSavepath, std::shared_ptr<UnpackResult> result) {
-  return UnpackRoutine(shared_from_this(), std::move(downloadData), std::move(aSavepath), std::move(result));
+  return UnpackTask(shared_from_this(), std::move(downloadData), std::move(aSavepath), std::move(result));
 }
 
 UnpackResult CompressBase::ReadInfoTest(std::span<const uint8_t> data, int64_t off, int64_t len,

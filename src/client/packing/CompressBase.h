@@ -162,6 +162,9 @@ class CompressBase : public std::enable_shared_from_this<CompressBase> {
   bool UnpackEntry(size_t i, bool strict);
   void Fail(const ZFileInfo& info, std::string reason);
   bool EnsureFolder(const std::string& target, const ZFileInfo& info);
+  // The routine of DataReadAndDeCompress (self keeps the back-end alive).
+  engine::Routine UnpackTask(std::shared_ptr<CompressBase> self, std::shared_ptr<const std::vector<uint8_t>> data,
+                             std::string savePath, std::shared_ptr<UnpackResult> result);
 
   Phase phase_ = Phase::Idle;
   std::span<const uint8_t> data_;

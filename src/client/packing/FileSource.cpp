@@ -17,6 +17,7 @@ FileSource::~FileSource() { Close(); }
 
 void FileSource::Open(std::string_view path) {
   Close();
+  read_ = 0;
   path_.assign(path);
   fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) throw std::runtime_error("cannot open " + path_ + ": " + std::strerror(errno));
@@ -36,7 +37,10 @@ size_t FileSource::Read(uint8_t* data, size_t n) {
   if (fd_ < 0) throw std::runtime_error("read from a file that is not open");
   for (;;) {
     const ssize_t r = ::read(fd_, data, n);
-    if (r >= 0) return static_cast<size_t>(r);
+    if (r >= 0) {
+      read_ += static_cast<uint64_t>(r);
+      return static_cast<size_t>(r);
+    }
     if (errno != EINTR) throw std::runtime_error("cannot read " + path_ + ": " + std::strerror(errno));
   }
 }

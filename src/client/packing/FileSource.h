@@ -31,9 +31,12 @@ class FileSource {
   uint64_t Size() const;
   bool isOpen() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }
+  // [Unit: bytes] read since Open.
+  uint64_t position() const { return read_; }
 
  private:
   int fd_ = -1;
+  uint64_t read_ = 0;
   std::string path_;
 };
 

@@ -35,7 +35,24 @@ void LZ4ChunkReader::Close() {
   open_ = false;
 }
 
-size_t LZ4ChunkReader::Read(uint8_t* dst, size_t n) {
+size_t LZ4ChunkReader::Read(uint8_t* dst, size_t n) { return ReadImpl(dst, n, true); }
+size_t LZ4ChunkReader::ReadSome(uint8_t* dst, size_t n) { return ReadImpl(dst, n, false); }
+
+bool LZ4ChunkReader::NextChunkExceeds(size_t room) const {
+  size_t at = memPos_;
+  uint64_t v[2] = {0, 0};
+  for (auto& x : v) {
+    for (int shift = 0;; shift += 7) {
+      if (at >= memSize_ || shift > 63) return false;  // let the real read report it
+      const uint8_t b = mem_[at++];
+      x |= static_cast<uint64_t>(b & 0x7F) << shift;
+      if (!(b & 0x80)) break;
+    }
+  }
+  return (v[0] & ChunkFlags::Compressed) && v[1] > room;
+}
+
+size_t LZ4ChunkReader::ReadImpl(uint8_t* dst, size_t n, bool fill) {
   if (!open_) return 0;
   size_t total = 0;
   while (total < n) {
@@ -54,6 +71,7 @@ size_t LZ4ChunkReader::Read(uint8_t* dst, size_t n) {
       total += got;
       continue;
     }
+    if (!fill && total > 0 && !file_ && NextChunkExceeds(n - total)) break;
     size_t direct = 0;
     if (!NextChunk(dst + total, n - total, direct)) break;
     total += direct;

@@ -42,6 +42,11 @@ class LZ4ChunkReader {
   // [in] n: bytes wanted. Returns the bytes written to dst (< n only at the
   // end of the container). Throws LZ4ChunkError, or what the file throws.
   size_t Read(uint8_t* dst, size_t n);
+  // The same, except that in memory mode it stops early (with at least one
+  // byte) rather than start a compressed chunk that does not fit in what is
+  // left of dst: every such chunk is then decoded straight into dst, never
+  // through the block buffer. 0 only at the end of the container.
+  size_t ReadSome(uint8_t* dst, size_t n);
 
   // [Unit: bytes] Consumed container bytes (memory mode).
   size_t position() const { return memPos_; }
@@ -51,6 +56,10 @@ class LZ4ChunkReader {
   // A compressed chunk of at most `room` bytes is decoded into `direct`
   // and its size returned in `directBytes`.
   bool NextChunk(uint8_t* direct, size_t room, size_t& directBytes);
+  size_t ReadImpl(uint8_t* dst, size_t n, bool fill);
+  // Memory mode: true when the next chunk is compressed and stands for more
+  // than room bytes (its header is read without being consumed).
+  bool NextChunkExceeds(size_t room) const;
   // One byte of chunk header; false at the end of the data.
   bool HeaderByte(uint8_t& b);
   uint64_t ReadVarint(bool first, bool& atEnd);

@@ -66,7 +66,7 @@ std::vector<uint8_t> LZ4Compress::Decompress(std::span<const uint8_t> data) {
   std::vector<uint8_t> out;
   reader_.OpenMemory(data);
   try {
-    for (size_t n; (n = reader_.Read(mBuffer.data(), mBuffer.size())) > 0;)
+    for (size_t n; (n = reader_.ReadSome(mBuffer.data(), mBuffer.size())) > 0;)
       out.insert(out.end(), mBuffer.data(), mBuffer.data() + n);
   } catch (...) {
     reader_.Close();
@@ -81,7 +81,7 @@ bool LZ4Compress::DecompressCheck(std::span<const uint8_t> data, const std::stri
   try {
     reader_.OpenMemory(data);
     out_.Open(saveFilePath);
-    for (size_t n; (n = reader_.Read(mBuffer.data(), mBuffer.size())) > 0;) out_.Write(mBuffer.data(), n);
+    for (size_t n; (n = reader_.ReadSome(mBuffer.data(), mBuffer.size())) > 0;) out_.Write(mBuffer.data(), n);
     reader_.Close();
     out_.Commit();
     return true;
@@ -142,17 +142,22 @@ void LZ4Compress::DecompressJob::Abort() {
 }
 
 namespace {
-engine::Routine RunJob(std::shared_ptr<LZ4Compress> self, std::shared_ptr<const std::vector<uint8_t>> data,
-                       bool fromFile, std::string openFilePath, std::string saveFilePath) {
-  static const std::vector<uint8_t> kEmpty;
-  auto job = std::make_unique<LZ4Compress::DecompressJob>();
+const std::vector<uint8_t>& EmptyBytes() {
+  static const std::vector<uint8_t> empty;
+  return empty;
+}
+}  // namespace
+
+// A non-static member: see RMSGlobal.cpp on clang 14.
+engine::Routine LZ4Compress::RunJob(std::shared_ptr<LZ4Compress> self, std::shared_ptr<const std::vector<uint8_t>> data,
+                                    bool fromFile, std::string openFilePath, std::string saveFilePath) {
+  auto job = std::make_unique<DecompressJob>();
   if (!fromFile)
-    job->BeginMemory(data ? std::span<const uint8_t>(*data) : std::span<const uint8_t>(kEmpty), saveFilePath);
+    job->BeginMemory(data ? std::span<const uint8_t>(*data) : std::span<const uint8_t>(EmptyBytes()), saveFilePath);
   else
     job->BeginFile(openFilePath, saveFilePath);
   while (job->Step(self->mBuffer)) co_yield nullptr;
 }
-}  // namespace
 
 engine::Routine LZ4Compress::Decompress(std::shared_ptr<const std::vector<uint8_t>> data, std::string saveFilePath) {
   EnsureBuffers();

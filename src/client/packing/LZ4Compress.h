@@ -65,6 +65,8 @@ class LZ4Compress final : public CompressBase {
     uint64_t written() const { return written_; }
     // [Unit: bytes] input file size (file form), for progress bars.
     uint64_t inputSize() const { return file_.isOpen() ? file_.Size() : 0; }
+    // [Unit: bytes] input file bytes read so far (file form).
+    uint64_t inputRead() const { return file_.position(); }
 
    private:
     LZ4ChunkReader reader_;
@@ -76,6 +78,8 @@ class LZ4Compress final : public CompressBase {
 
  private:
   LZ4ChunkWriter& Writer();
+  engine::Routine RunJob(std::shared_ptr<LZ4Compress> self, std::shared_ptr<const std::vector<uint8_t>> data,
+                         bool fromFile, std::string openFilePath, std::string saveFilePath);
   bool CompressFrom(const std::string& saveFilePath, const std::function<size_t(uint8_t*, size_t)>& read);
 
   LZ4ChunkReader reader_;

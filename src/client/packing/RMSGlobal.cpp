@@ -24,6 +24,11 @@ using engine::Log;
 namespace {
 constexpr size_t kCopyChunk = 2048;
 
+const std::vector<uint8_t>& EmptyBytes() {
+  static const std::vector<uint8_t> empty;
+  return empty;
+}
+
 std::string Join(const std::string& folder, std::string_view name) {
   std::string p = folder;
   if (!p.empty() && p.back() != '/') p += '/';
@@ -223,12 +228,21 @@ void RMSGlobal::DecompressToFileJob::Abort() {
   file_.reset();
 }
 
+// The coroutines of this folder are non-static member functions: clang 14
+// with -g and the fuzzer's coverage instrumentation fails to compile free and
+// static coroutines ("Cannot represent a difference across sections").
+engine::Routine RMSGlobal::DecompressToFileJob::Run([[maybe_unused]] std::shared_ptr<DecompressToFileJob> self,
+                                                    std::shared_ptr<const std::vector<uint8_t>> data,
+                                                    std::string saveFilePath) {
+  Begin(data ? std::span<const uint8_t>(*data) : std::span<const uint8_t>(EmptyBytes()), saveFilePath);
+  while (Step()) co_yield nullptr;
+}
+
 engine::Routine RMSGlobal::DecompressToFile(std::shared_ptr<const std::vector<uint8_t>> data,
                                             std::string saveFilePath) {
-  static const std::vector<uint8_t> kEmpty;
-  DecompressToFileJob job;
-  job.Begin(data ? std::span<const uint8_t>(*data) : std::span<const uint8_t>(kEmpty), saveFilePath);
-  while (job.Step()) co_yield nullptr;
+  auto job = std::make_shared<DecompressToFileJob>();
+  DecompressToFileJob* j = job.get();
+  return j->Run(std::move(job), std::move(data), std::move(saveFilePath));
 }
 
 }  // namespace orv

@@ -132,6 +132,9 @@ class RMSGlobal {
     bool Step();
     // Drops the work; the temporary file is removed.
     void Abort();
+    // The routine of DecompressToFile over this job (self keeps it alive).
+    engine::Routine Run(std::shared_ptr<DecompressToFileJob> self, std::shared_ptr<const std::vector<uint8_t>> data,
+                        std::string saveFilePath);
 
    private:
     std::span<const uint8_t> data_;

@@ -36,8 +36,10 @@ class ZlibFilesPack {
   // Compresses every entry and writes the pack to savepath (replacing what
   // is there only when the whole pack was written). Returns the pack's
   // length in bytes. Throws std::runtime_error with
-  //   "ZlibFilesPack infos size not match" (a name of 65536 bytes or more),
-  //   "ZlibFilesPack infos size too big, len:<entries>" (header > 20480),
+  //   "ZlibFilesPack infos size not match" (the written header differs from
+  //   the sum of the record sizes; a guard, no known input makes it),
+  //   "ZlibFilesPack infos size too big, len:<entries>" (header > 20480,
+  //   which also stops any name too long for its uint16 count),
   // or a file error; savepath is left as it was then.
   static int64_t GeneratePack(const std::string& savepath, std::vector<ZSourceData>& zsrc);
 };
