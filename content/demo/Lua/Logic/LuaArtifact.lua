@@ -1,0 +1,28 @@
+-- The demo game's main module. The client calls LuaArtifact.Initialize once
+-- when the boot reaches HotfixRunning, LuaArtifact.Update every frame after
+-- that, and LuaArtifact.OnApplicationPause when the window is minimised or
+-- restored.
+local Greeter = require("Logic/Demo/Greeter")
+
+LuaArtifact = LuaArtifact or {}
+
+local frames = 0
+
+function LuaArtifact.Initialize()
+  Debug.Log(Greeter.Hello("the demo game"))
+  Debug.Log("Demo: LuaArtifact.Initialize, the demo game is running")
+end
+
+function LuaArtifact.Update()
+  frames = frames + 1
+  if frames == 1 then
+    Debug.Log("Demo: first LuaArtifact.Update")
+  end
+  if frames % 60 == 0 then
+    Debug.Log(string.format("Demo: %d frames, game time %.1f s", frames, Time.time))
+  end
+end
+
+function LuaArtifact.OnApplicationPause(paused)
+  Debug.Log("Demo: paused = " .. tostring(paused))
+end

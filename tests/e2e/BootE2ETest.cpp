@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: MIT
+// The real orv-client, headless, booting against a real nginx that serves the
+// demo content over HTTPS with a certificate from a CA made for the test.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/TestEngine.h"
+
+namespace fs = std::filesystem;
+using orv::test::ReadFile;
+using orv::test::RunCommand;
+using orv::test::TempDir;
+using orv::test::WriteFile;
+
+namespace {
+
+int FreePort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = 0;
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+// True when the list holds a record "key|<32 upper-case hex digits>|<size>".
+bool HasRecord(const std::string& list, const std::string& key) {
+  std::istringstream in(list);
+  for (std::string line; std::getline(in, line);) {
+    const size_t a = line.find('|'), b = line.rfind('|');
+    if (a == std::string::npos || b == a || line.substr(0, a) != key) continue;
+    const std::string digest = line.substr(a + 1, b - a - 1), size = line.substr(b + 1);
+    const bool hex = digest.size() == 32 && digest.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+    if (hex && !size.empty() && size.find_first_not_of("0123456789") == std::string::npos) return true;
+  }
+  return false;
+}
+
+int Count(const std::string& text, const std::string& fragment) {
+  int n = 0;
+  for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++n;
+  return n;
+}
+
+class BootE2ETest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string(ORV_NGINX_EXE).empty()) GTEST_SKIP() << "nginx not found";
+    content_ = dir_ / "content";
+    fs::copy(fs::path(ORV_SOURCE_DIR) / "content/demo", content_, fs::copy_options::recursive);
+    port_ = FreePort();
+    WriteFile(dir_ / "settings.json", "{\"project\": {\"ftpAddress\": \"127.0.0.1:" + std::to_string(port_) +
+                                          "\"}, \"web\": {\"caFile\": \"" + (dir_ / "server/ca.pem").string() +
+                                          "\"}}");
+  }
+  void TearDown() override {
+    if (started_) RunCommand(Script() + " stop " + (dir_ / "server").string());
+  }
+  static std::string Script() { return std::string(ORV_SOURCE_DIR) + "/scripts/resource-server"; }
+
+  void BuildTree() {
+    std::string out;
+    ASSERT_EQ(RunCommand(std::string(ORV_TOOLS_EXE) + " content build " + content_.string() + " " +
+                             (dir_ / "tree").string(),
+                         &out),
+              0)
+        << out;
+  }
+  // Serves the tree; the server certificate comes from caDir's CA (default:
+  // the CA whose certificate the client's settings name).
+  void StartServer(const fs::path& caDir = {}) {
+    std::string out;
+    const std::string cmd = Script() + " start " + (dir_ / "tree").string() + " " + std::to_string(port_) + " " +
+                            (dir_ / "server").string() + (caDir.empty() ? "" : " " + caDir.string());
+    ASSERT_EQ(RunCommand(cmd, &out), 0) << out;
+    started_ = true;
+  }
+  // One client run; returns its log.
+  std::string RunClient(int frames, const std::string& env = "LANG=zh_TW.UTF-8") {
+    const fs::path logFile = dir_ / ("client" + std::to_string(++runs_) + ".log");
+    std::string out;
+    const std::string cmd = env + " " + ORV_CLIENT_EXE + " --headless --settings " + (dir_ / "settings.json").string() +
+                            " --data " + (dir_ / "persistent").string() + " --cache " + (dir_ / "cache").string() +
+                            " --frames " + std::to_string(frames) + " --exit-after-boot 2 --log-file " +
+                            logFile.string();
+    EXPECT_EQ(RunCommand(cmd, &out), 0) << out;
+    return ReadFile(logFile);
+  }
+  int ScriptFetches(const std::string& log) { return Count(log, "/LuaScripts/Lua/"); }
+
+  TempDir dir_{"orv-e2e"};
+  fs::path content_;
+  int port_ = 0;
+  int runs_ = 0;
+  bool started_ = false;
+};
+
+TEST_F(BootE2ETest, BootsFromAnEmptyFolderThenFetchesOnlyWhatChanged) {
+  BuildTree();
+  StartServer();
+
+  // First run: version check, configuration, script package, main module.
+  std::string log = RunClient(600);
+  for (const char* line : {"RMSInitializing", "Online Reosurce Version : 1.0.0", "Start Donwload Config",
+                           "LuaInitializing", "HotfixRunning", "Demo: LuaArtifact.Initialize, the demo game is running",
+                           "Demo: first LuaArtifact.Update"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  EXPECT_EQ(ScriptFetches(log), 2) << log;
+  const std::string list = ReadFile(dir_ / "persistent/LuaScripts.txt");
+  EXPECT_TRUE(HasRecord(list, "Lua/Logic/LuaArtifact.lua")) << list;
+  EXPECT_TRUE(HasRecord(list, "Lua/Logic/Demo/Greeter.lua")) << list;
+  EXPECT_TRUE(fs::exists(dir_ / "persistent/Lua/Logic/LuaArtifact.lua"));
+
+  // Second run: everything is in place.
+  log = RunClient(600);
+  EXPECT_NE(log.find("HotfixRunning"), std::string::npos) << log;
+  EXPECT_EQ(ScriptFetches(log), 0) << log;
+
+  // One script changed on the server: exactly that file is fetched.
+  std::ofstream(content_ / "Lua/Logic/Demo/Greeter.lua", std::ios::app) << "\n-- changed\n";
+  BuildTree();
+  log = RunClient(600);
+  EXPECT_EQ(ScriptFetches(log), 1) << log;
+  EXPECT_EQ(Count(log, "/LuaScripts/Lua/Logic/Demo/Greeter.lua"), 1) << log;
+  EXPECT_NE(log.find("Demo: hello from the demo game"), std::string::npos) << log;
+}
+
+TEST_F(BootE2ETest, UnknownApplicationVersionShowsTheStoreRedirect) {
+  WriteFile(content_ / "content.json", R"({
+    "resourceVersion": "1.0.0",
+    "versions": [{"ExeVer": "1.4.0", "DataVer": "1.0.0"}],
+    "storeUrls": [{"Version": "CN", "Url": "https://cn.example.com"}, {"Version": "TW", "Url": "https://tw.example.com"}],
+    "config": {"EnableLoadFromStreaminAsset": false}, "scripts": "Lua"})");
+  BuildTree();
+  StartServer();
+  std::string log = RunClient(120);
+  EXPECT_NE(log.find("Store redirect : 系統 | 遊戲版本不符，前往下載新版本？ | 確定 | https://tw.example.com"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("LuaInitializing"), std::string::npos) << log;
+  log = RunClient(120, "LANG=en_US.UTF-8");
+  EXPECT_NE(log.find("Store redirect : System | Game vision not matched, go to download new vision? | Confirm | "
+                     "https://tw.example.com"),
+            std::string::npos)
+      << log;
+}
+
+TEST_F(BootE2ETest, AServerCertificateFromAnotherCaIsNotTrusted) {
+  BuildTree();
+  std::string out;
+  // The client trusts dir/server/ca.pem; the server's certificate comes from another CA.
+  ASSERT_EQ(RunCommand(Script() + " ca " + (dir_ / "server").string(), &out), 0) << out;
+  ASSERT_EQ(RunCommand(Script() + " ca " + (dir_ / "other-ca").string(), &out), 0) << out;
+  StartServer(dir_ / "other-ca");
+  const std::string log = RunClient(120);
+  EXPECT_NE(log.find("RMSInitializing"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Online Reosurce Version"), std::string::npos) << log;
+  EXPECT_EQ(log.find("LuaInitializing"), std::string::npos) << log;
+  EXPECT_NE(log.find("[error] SSL certificate problem"), std::string::npos) << log;
+}
+
+}  // namespace

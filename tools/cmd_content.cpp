@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: MIT
+// orv-tools content build SRC OUT: turns a game's content sources into the
+// tree a resource server serves below "/QDX/":
+//
+//   OUT/TW/ResourcePath_ANDROID.txt        version table (application -> resource version)
+//   OUT/TW/DownloadUrl_ANDROID.txt         store addresses per edition
+//   OUT/TW/<ver>/Android/config.txt        the run-time configuration
+//   OUT/TW/<ver>/LuaScripts/LuaScripts.txt the script list (path|MD5|size)
+//   OUT/TW/<ver>/LuaScripts/Lua/...        the scripts, enciphered
+//   OUT/TW/<ver>/BasePackage/BasePackageList.txt and the .zfp packs, when
+//                                          SRC has base-package sources
+//
+// SRC/content.json says what to build (docs/content.md). The script key and
+// IV are those of the settings file given with --settings (or the defaults),
+// so a studio enciphers with the same values its client deciphers with.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "ToolRegistry.h"
+#include "client/core/CommonUtils.h"
+#include "client/core/FileHelper.h"
+#include "client/core/ProjectSetting.h"
+#include "client/core/Settings.h"
+#include "client/packing/RMSPacker.h"
+#include "client/scripting/CryptUtils.h"
+#include "engine/core/Log.h"
+
+namespace fs = std::filesystem;
+using orv::engine::Log;
+
+namespace {
+
+struct ContentOptions {
+  std::string source;
+  std::string out;
+  std::string settings;
+};
+
+std::vector<uint8_t> ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool WriteBytes(const fs::path& p, const std::vector<uint8_t>& bytes) {
+  std::error_code ec;
+  fs::create_directories(p.parent_path(), ec);
+  return orv::FileHelper::WriteAllBytes(p.string(), bytes);
+}
+
+bool WriteText(const fs::path& p, const std::string& text) {
+  return WriteBytes(p, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+// Every regular file below `root`, as sorted paths relative to it with "/".
+std::vector<std::string> ListFiles(const fs::path& root) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); ++it)
+    if (it->is_regular_file()) out.push_back(fs::relative(it->path(), root).generic_string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string ListLine(const std::string& key, const std::vector<uint8_t>& bytes) {
+  return key + "|" + orv::CommonUtils::MD5(bytes) + "|" + std::to_string(bytes.size()) + "\n";
+}
+
+int BuildScripts(const fs::path& src, const fs::path& dst) {
+  const auto& key = orv::ProjectSetting::Project_EnCrypt_Key();
+  const auto& iv = orv::ProjectSetting::Project_EnCrypt_IV();
+  std::string list;
+  int n = 0;
+  for (const std::string& rel : ListFiles(src)) {
+    auto cipher = orv::CryptUtils::EnCrypt(ReadBytes(src / rel), key, iv);
+    if (!cipher) {
+      Log::Error("content: cannot encipher " + rel);
+      return 1;
+    }
+    const std::string k = "Lua/" + rel;
+    if (!WriteBytes(dst / k, *cipher)) return 1;
+    list += ListLine(k, *cipher);
+    ++n;
+  }
+  if (!WriteText(dst / "LuaScripts.txt", list)) return 1;
+  std::printf("%d scripts enciphered into %s\n", n, dst.string().c_str());
+  return 0;
+}
+
+int BuildBasePackage(const fs::path& src, const fs::path& dst) {
+  const fs::path staging = dst / ".packs";
+  std::error_code ec;
+  fs::remove_all(staging, ec);
+  const auto r = orv::RMSPacker::PackBasePackage(src.string(), staging.string() + "/", {});
+  if (r.errors > 0) {
+    Log::Error("content: the base package had " + std::to_string(r.errors) + " failures");
+    return 1;
+  }
+  std::string list;
+  for (const std::string& rel : ListFiles(staging)) {
+    if (fs::path(rel).extension() != ".zfp") continue;
+    const auto bytes = ReadBytes(staging / rel);
+    if (!WriteBytes(dst / rel, bytes)) return 1;
+    list += ListLine(rel, bytes);
+  }
+  fs::remove_all(staging, ec);
+  if (!WriteText(dst / "BasePackageList.txt", list)) return 1;
+  std::printf("%d packs (%d files) written into %s\n", r.packs, r.files, dst.string().c_str());
+  return 0;
+}
+
+int RunContentBuild(const ContentOptions& o) {
+  if (!o.settings.empty() && !orv::Settings::LoadFile(o.settings)) return 2;
+  const fs::path src(o.source), out(o.out);
+  std::ifstream in(src / "content.json");
+  if (!in) {
+    Log::Error("content: " + (src / "content.json").string() + " not found");
+    return 2;
+  }
+  nlohmann::json c = nlohmann::json::parse(in, nullptr, false, true);
+  if (c.is_discarded() || !c.is_object()) {
+    Log::Error("content: content.json is not a JSON object");
+    return 2;
+  }
+  const std::string ver = c.value("resourceVersion", "1.0.0");
+  if (ver.empty() || ver.find('/') != std::string::npos || ver.find("..") != std::string::npos) {
+    Log::Error("content: resourceVersion must be a plain folder name");
+    return 2;
+  }
+  const std::string dir = orv::ProjectSetting::Project_FTP_DirNo;
+  const std::string platform = orv::ProjectSetting::PLATFORM_TEXT;
+
+  nlohmann::json versions = c.value("versions", nlohmann::json::array(
+                                                    {{{"ExeVer", orv::ProjectSetting::BundleVersion}, {"DataVer", ver}}}));
+  nlohmann::json stores = c.value("storeUrls", nlohmann::json::array());
+  nlohmann::json config = c.value("config", nlohmann::json::object());
+  const fs::path top = out / dir;
+  if (!WriteText(top / "ResourcePath_ANDROID.txt", versions.dump(2)) ||
+      !WriteText(top / "DownloadUrl_ANDROID.txt", stores.dump(2)) ||
+      !WriteText(top / ver / platform / "config.txt", config.dump(2)))
+    return 1;
+
+  const fs::path scripts = src / c.value("scripts", "Lua");
+  std::error_code ec;
+  if (fs::is_directory(scripts, ec)) {
+    if (int rc = BuildScripts(scripts, top / ver / "LuaScripts"); rc != 0) return rc;
+  }
+  const fs::path base = src / c.value("basePackage", "BasePackage");
+  if (fs::is_directory(base, ec)) {
+    if (int rc = BuildBasePackage(base, top / ver / "BasePackage"); rc != 0) return rc;
+  }
+  std::printf("server tree for resource version %s written to %s\n", ver.c_str(), out.string().c_str());
+  return 0;
+}
+
+void SetupContent(CLI::App& app) {
+  auto o = std::make_shared<ContentOptions>();
+  auto* content = app.add_subcommand("content", "Build the resource-server tree of a game's content");
+  content->require_subcommand(1);
+  auto* build = content->add_subcommand("build", "content build SRC OUT");
+  build->add_option("SRC", o->source, "content sources (with content.json)")->required()->check(CLI::ExistingDirectory);
+  build->add_option("OUT", o->out, "output folder: served below /QDX/")->required();
+  build->add_option("--settings", o->settings, "settings file with the script key and IV")->check(CLI::ExistingFile);
+  build->callback([o] { orv::tools::SetExitCode(RunContentBuild(*o)); });
+}
+
+}  // namespace
+
+ORV_TOOL_COMMAND(content, SetupContent)
