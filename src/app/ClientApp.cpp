@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/ClientApp.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 
@@ -48,6 +50,31 @@ class ExitAfterBoot final : public Component {
   int frames_;
 };
 
+// Writes the loading progress to the log while the boot waits for the
+// resources and the script package (the waiting panel shows the same values).
+class BootProgressLog final : public Component {
+ public:
+  void Update() override {
+    const Artifact::EState s = Artifact::state();
+    if (s != Artifact::EState::RMSInitializing && s != Artifact::EState::LuaInitializing) return;
+    const int files = OrvResource::loadFiles;
+    const int64_t bytes = OrvResource::download_size;
+    if (files == lastFiles_ && bytes == lastBytes_) return;
+    lastFiles_ = files;
+    lastBytes_ = bytes;
+    const double need = static_cast<double>(OrvResource::need_download_size);
+    const double pct = need > 0 ? std::min(100.0, static_cast<double>(bytes) * 100.0 / need) : 0.0;
+    char line[160];
+    std::snprintf(line, sizeof line, "Loading: %d/%d files, %.1f of %.1f KB (%.0f %%)", files,
+                  OrvResource::loadFileCount, OrvResource::download_sizeKB, OrvResource::need_download_sizeKB, pct);
+    Log::Info(line);
+  }
+
+ private:
+  int lastFiles_ = 0;
+  int64_t lastBytes_ = 0;
+};
+
 // The first scene: the camera, the (hidden) log viewer and the boot object.
 void BuildBootScene(const ClientOptions& o) {
   GameObject* cameraObject = GameObject::Create("Main Camera");
@@ -62,6 +89,7 @@ void BuildBootScene(const ClientOptions& o) {
   GameObject* boot = GameObject::Create("Artifact");
   Engine::Get().DontDestroyOnLoad(boot);
   boot->AddComponent<Artifact>();
+  boot->AddComponent<BootProgressLog>();
   if (o.exitAfterBoot >= 0) boot->AddComponent<ExitAfterBoot>(o.exitAfterBoot);
 }
 }  // namespace
