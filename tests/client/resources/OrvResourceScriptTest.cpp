@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+// OrvResource and Artifact as scripts see them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "client/core/Artifact.h"
+#include "client/core/ProjectSetting.h"
+#include "client/core/Settings.h"
+#include "client/resources/OrvResource.h"
+#include "client/scripting/CryptUtils.h"
+#include "client/scripting/Lua.h"
+#include "support/TestEngine.h"
+
+using namespace orv;
+
+namespace {
+
+class OrvResourceScriptTest : public test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    const std::string main = "LuaArtifact = {}";
+    auto c = CryptUtils::EnCrypt(std::vector<uint8_t>(main.begin(), main.end()), ProjectSetting::Project_EnCrypt_Key(),
+                                 ProjectSetting::Project_EnCrypt_IV());
+    test::WriteFile(folders().streaming() / "Lua/Logic/LuaArtifact.lua", std::string(c->begin(), c->end()));
+    OrvResource::WasUpdated = false;  // packaged scripts
+    Lua::Initialize();
+    ASSERT_TRUE(Lua::initialized);
+  }
+  // Evaluates a Lua expression as a boolean.
+  bool Eval(const std::string& expr) {
+    Lua::DoString("Probe = Probe or {}; function Probe.get() return " + expr + " end");
+    auto r = Lua::LazyDoFunction("Probe", "get", {});
+    return r && !r->empty() && (*r)[0].asBool();
+  }
+};
+
+TEST_F(OrvResourceScriptTest, ScriptsReadStateSetLimitsAndReceiveEvents) {
+  Lua::DoString(R"(
+    errors = 0
+    OrvResource.onLoadDataError = function() errors = errors + 1 end
+    OrvResource.SetCheckDownLoadTime(12)
+    assert(OrvResource.state == OrvResource.EState.Normal)
+    assert(OrvResource.LoadFromStreamingAsset == true)
+    assert(Artifact.state == Artifact.EState.None)
+    OrvResource.check_start_downloadBase = true
+    updateOk, updateErr = pcall(OrvResource.UpdateDataByUrl, nil, "TW/x/", "list.txt", false, false, nil, "")
+  )");
+  EXPECT_TRUE(Eval("updateOk")) << "an update with no callback and no filters starts";
+  EXPECT_EQ(OrvResource::cCheckDownLoadTime, 12);
+  EXPECT_TRUE(OrvResource::check_start_downloadBase);
+  OrvResource::setState(OrvResource::EState::LoadDataError);
+  EXPECT_TRUE(Eval("errors == 1"));
+  Lua::DoString("OrvResource.onLoadDataError = nil");
+  OrvResource::setState(OrvResource::EState::LoadDataError);
+  EXPECT_TRUE(Eval("errors == 1")) << "a cleared event is not called";
+  EXPECT_EQ(log().Count(engine::LogLevel::Exception), 0);
+}
+
+TEST_F(OrvResourceScriptTest, DownloadTextCallsBackWithEmptyTextOnFailure) {
+  Settings::Set("project.ftpAddress", "127.0.0.1:1");  // nothing listens there
+  Lua::DoString(R"(
+    got = nil
+    OrvResource.DownloadText_Async("missing.txt", true, false, function(text) got = text end)
+  )");
+  for (int i = 0; i < 2000 && !Eval("got ~= nil"); ++i) {
+    runFrames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_TRUE(Eval("got == ''"));
+}
+
+}  // namespace
