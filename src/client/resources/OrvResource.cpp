@@ -2,6 +2,7 @@
 // OrvResource: state and events, the start-up sequence (version check, store
 // redirect, configuration) and the resource-list rules.
 #include "client/resources/OrvResource.h"
+#include "client/resources/ResourceText.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -36,36 +37,13 @@ using engine::Log;
 
 namespace {
 
+using restext::IsBlank;
+using restext::Split;
+using restext::Trim;
+
 engine::Handle<OrvResource> g_instance;
 std::shared_ptr<StoreRedirectPresenter> g_presenter;
 std::function<void()> g_streamingCopy;
-
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return s.substr(b, e - b);
-}
-
-bool IsBlank(const std::string& s) {
-  for (unsigned char c : s)
-    if (!std::isspace(c)) return false;
-  return true;
-}
-
-std::vector<std::string> Split(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (;;) {
-    const size_t p = s.find(sep, start);
-    if (p == std::string::npos) {
-      out.push_back(s.substr(start));
-      return out;
-    }
-    out.push_back(s.substr(start, p - start));
-    start = p + 1;
-  }
-}
 
 // Calls f(line) for every line-feed separated line of text (no copy).
 template <class F>

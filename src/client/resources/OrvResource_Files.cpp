@@ -10,6 +10,7 @@
 
 #include "client/core/ProjectSetting.h"
 #include "client/resources/OrvResource.h"
+#include "client/resources/ResourceText.h"
 #include "client/resources/ResourceDeps.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
@@ -22,12 +23,9 @@ using engine::WebRequest;
 
 namespace {
 
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return s.substr(b, e - b);
-}
+using restext::IsBlank;
+using restext::Split;
+using restext::Trim;
 
 std::string LocalPath(const std::string& fileName, bool bLocal) {
   return bLocal ? Trim(resdeps::AssetPath(fileName)) : fileName;

@@ -24,6 +24,7 @@
 
 #include "client/core/ProjectSetting.h"
 #include "client/resources/OrvResource.h"
+#include "client/resources/ResourceText.h"
 #include "client/resources/ResourceDeps.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
@@ -38,29 +39,12 @@ using engine::WebRequest;
 
 namespace {
 
+using restext::IsBlank;
+using restext::Split;
+using restext::Trim;
+
 std::function<void()> g_collect;
 std::function<int64_t(const std::string&)> g_freeSpace;
-
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return s.substr(b, e - b);
-}
-
-std::vector<std::string> Split(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (;;) {
-    const size_t p = s.find(sep, start);
-    if (p == std::string::npos) {
-      out.push_back(s.substr(start));
-      return out;
-    }
-    out.push_back(s.substr(start, p - start));
-    start = p + 1;
-  }
-}
 
 bool IEquals(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
