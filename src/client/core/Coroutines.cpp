@@ -323,6 +323,10 @@ void Coroutines::End(const CoroutineInfoPtr& info, ENotifyCause cause) {
   }
   // The notification may have started or ended other tasks: look the record up again.
   coroutineList.Remove(info);
+  // The task's routines are done with: release their frames (and what they
+  // hold, such as an unfinished temporary file) now, not with the last handle.
+  info->currentEnumerator = Routine{};
+  info->enumeratorStack.clear();
 }
 
 }  // namespace orv

@@ -355,3 +355,27 @@ TEST_F(CoroutinesTest, CostBudgetPostponesTasksAtMostThreeTimesInARow) {
 }
 
 }  // namespace
+
+namespace {
+struct Flag {
+  bool* alive;
+  explicit Flag(bool* a) : alive(a) { *alive = true; }
+  ~Flag() { *alive = false; }
+};
+
+Routine HoldsResource(bool* alive) {
+  Flag f(alive);
+  while (true) co_yield nullptr;
+}
+
+TEST_F(CoroutinesTest, AnEndedTaskReleasesItsRoutineWhileTheHandleIsKept) {
+  bool alive = false;
+  auto info = Coroutines::Start(HoldsResource(&alive));
+  runFrames(2);
+  EXPECT_TRUE(alive);
+  info->Stop();
+  runFrames(2);
+  EXPECT_TRUE(info->ended);
+  EXPECT_FALSE(alive) << "the routine's frame (and what it holds) is gone although `info` is still held";
+}
+}  // namespace
