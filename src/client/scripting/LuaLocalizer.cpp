@@ -35,15 +35,6 @@ std::string Join(const std::string& a, const std::string& b) { return (fs::path(
 
 }  // namespace
 
-// clang 14 fails to compile coroutines built with both the fuzzer's coverage
-// and UBSan ("Cannot represent a difference across sections"); the routines
-// below are plain file copying, so the fuzz build leaves UBSan out of them.
-#if defined(__clang__)
-#define ORV_COROUTINE_NO_UBSAN __attribute__((no_sanitize("undefined")))
-#else
-#define ORV_COROUTINE_NO_UBSAN
-#endif
-
 void LuaLocalizer::CopyLuaFilesToPersistent(std::function<void()> iCallback) {
   LuaFileListPath = Join(engine::Application::streamingAssetsPath(), "LuaScriptPathList.txt");
   LuaPersistentDataPath = Join(engine::Application::persistentDataPath(), "Lua");
@@ -56,7 +47,7 @@ void LuaLocalizer::CopyLuaFilesToPersistent(std::function<void()> iCallback) {
   Log::Info("※ Copy .lua Files Over.");
 }
 
-ORV_COROUTINE_NO_UBSAN engine::Routine LuaLocalizer::ReadList() {
+engine::Routine LuaLocalizer::ReadList() {
   Log::Info("※ ListPath : " + LuaFileListPath);
   co_yield nullptr;  // the fetch completes on a later frame
   std::string error;
@@ -78,7 +69,7 @@ ORV_COROUTINE_NO_UBSAN engine::Routine LuaLocalizer::ReadList() {
   Log::Info("※ LuaFileCount : " + std::to_string(LuaFilePathList.size()));
 }
 
-ORV_COROUTINE_NO_UBSAN engine::Routine LuaLocalizer::CopyAll(std::function<void()> iCallback) {
+engine::Routine LuaLocalizer::CopyAll(std::function<void()> iCallback) {
   co_yield ReadList();
   int copied = 0;
   for (const std::string& entry : LuaFilePathList) {
@@ -101,7 +92,7 @@ ORV_COROUTINE_NO_UBSAN engine::Routine LuaLocalizer::CopyAll(std::function<void(
   if (iCallback) iCallback();
 }
 
-ORV_COROUTINE_NO_UBSAN engine::Routine LuaLocalizer::CopyOne(std::string source) {
+engine::Routine LuaLocalizer::CopyOne(std::string source) {
   std::replace(source.begin(), source.end(), '\\', '/');
   co_yield nullptr;
   std::string error;
