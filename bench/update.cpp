@@ -13,13 +13,16 @@
 //            client runs.
 // The loop ends in the frame in which the update's callback fires.
 //
-// Waiting on fixed steps: the file loop of the update waits for the next
-// fixed step (0.02 s of game time) between its checks of a running request.
-// A frame hook placed right after the web-request pump notes the instant the
-// request is done; a probe component's FixedUpdate (which runs just before
-// the routines waiting for that step) notes the instant the task can see it.
-// The sum of these gaps over the wall time of the update is
-// "fixed_wait_share".
+// Waiting: a frame hook placed right after the web-request pump notes the
+// instant the update's running request is done; a probe component notes
+// when the task has seen it (the task counts the file in luaProgress at
+// once), and in which phase: in a fixed step (components' FixedUpdate runs
+// right before the routines waiting for that step) or in the frame's
+// routines. Over the wall time of the update:
+//   fixed_wait_share   done -> seen in a fixed step (waiting on fixed steps)
+//   notice_wait_share  done -> seen, whichever phase
+// The time a sent request waits for the next frame's pump is not in either;
+// frames_per_file shows it (two frames per small file at 30 fps).
 //
 // Reference, measured in the same run: libcurl (easy interface, one handle
 // reused, so one connection) fetching the same files sequentially into
@@ -169,10 +172,11 @@ class Server {
         const uint64_t v = rng();
         for (size_t k = 0; k < 8 && j + k < content.size(); ++k) content[j + k] = static_cast<char>(v >> (8 * k));
       }
-      const std::string key = "Z_Bench/" + std::string(spec.name) + "/d" + std::to_string(i % 40) + "/f" +
-                              std::to_string(i) + ".bytes";
+      const std::string key =
+          "Z_Bench/" + std::string(spec.name) + "/d" + std::to_string(i % 40) + "/f" + std::to_string(i) + ".bytes";
       WriteBytes(dir / key, content);
-      list += key + "|" + orv::CommonUtils::MD5(std::string_view(content)) + "|" + std::to_string(content.size()) + "\n";
+      list +=
+          key + "|" + orv::CommonUtils::MD5(std::string_view(content)) + "|" + std::to_string(content.size()) + "\n";
       t.keys.push_back(key);
       t.totalBytes += static_cast<int64_t>(content.size());
     }
@@ -195,29 +199,51 @@ Server& TheServer() {
 
 struct WaitProbeState {
   bool inFlight = false;  // a request of the update was running after the last frame
-  bool waiting = false;   // done, and the task has not had its fixed step yet
-  Steady::time_point doneAt{};
-  double fixedWait = 0;  // [Unit: seconds]
-  long files = 0;        // requests seen done
+  bool waiting = false;   // that request is done and the task has not looked at it yet
+  float progressAtDone = 0;
+  Steady::time_point doneAt{}, fixedAt{}, updateAt{};
+  double fixedWait = 0;   // [Unit: seconds] done -> noticed in a fixed step
+  double noticeWait = 0;  // [Unit: seconds] done -> noticed, in whichever phase
   void Reset() { *this = WaitProbeState{}; }
+  // The task counts a file as finished (luaProgress) the moment it sees its request done.
+  bool Noticed() const { return waiting && orv::OrvResource::luaProgress != progressAtDone; }
 };
 WaitProbeState g_probe;
 
-// FixedUpdate of components runs right before the routines waiting for the
-// same fixed step: the instant the update's task gets to look again.
+// Where the task looks again. Per frame: the pump (the hook that notes
+// "done"), then each fixed step (components' FixedUpdate, then the routines
+// waiting for a step), Update, the routines waiting for a frame, LateUpdate.
+// A change first seen at a FixedUpdate or at Update happened in the fixed
+// step before it; one first seen at LateUpdate in the frame's routines.
 class WaitProbe final : public orv::engine::Component {
   ORV_COMPONENT(WaitProbe)
 
  public:
   void FixedUpdate() override {
-    if (!g_probe.waiting) return;
-    g_probe.fixedWait += Seconds(g_probe.doneAt, Steady::now());
-    g_probe.waiting = false;
+    CheckFixed();
+    g_probe.fixedAt = Steady::now();
+  }
+  void Update() override {
+    CheckFixed();
+    g_probe.updateAt = Steady::now();
   }
   void LateUpdate() override {
-    // Resumed outside a fixed step (the list request is awaited as an operation): no fixed-step wait.
+    if (g_probe.Noticed()) {
+      g_probe.noticeWait += Seconds(g_probe.doneAt, g_probe.updateAt);
+      g_probe.waiting = false;
+    }
+    // Went on without counting a file (the list request is awaited as an operation).
     if (g_probe.waiting && orv::engine::WebRequest::runningCount() > 0) g_probe.waiting = false;
     g_probe.inFlight = orv::engine::WebRequest::runningCount() > 0;
+  }
+
+ private:
+  static void CheckFixed() {
+    if (!g_probe.Noticed() || g_probe.fixedAt < g_probe.doneAt) return;
+    const double gap = Seconds(g_probe.doneAt, g_probe.fixedAt);
+    g_probe.fixedWait += gap;
+    g_probe.noticeWait += gap;
+    g_probe.waiting = false;
   }
 };
 
@@ -242,7 +268,8 @@ class Client {
     errors_ = std::make_shared<ErrorCounter>();
     orv::engine::Log::AddSink(errors_);
     persistent_ = server.root() / "client" / "persistent";
-    for (const char* sub : {"persistent", "streaming", "cache", "data"}) fs::create_directories(server.root() / "client" / sub);
+    for (const char* sub : {"persistent", "streaming", "cache", "data"})
+      fs::create_directories(server.root() / "client" / sub);
     orv::engine::Application::SetPaths({persistent_.string(), (server.root() / "client" / "streaming").string(),
                                         (server.root() / "client" / "cache").string(),
                                         (server.root() / "client" / "data").string()});
@@ -261,7 +288,7 @@ class Client {
         g_probe.doneAt = Steady::now();
         g_probe.inFlight = false;
         g_probe.waiting = true;
-        ++g_probe.files;
+        g_probe.progressAtDone = orv::OrvResource::luaProgress;
       }
     });
     auto* go = engine_->CreateGameObject("UpdateBenchProbe");
@@ -275,6 +302,7 @@ class Client {
     std::string error;
     double seconds = 0;
     double fixedWait = 0;
+    double noticeWait = 0;
     long frames = 0;
     long fixedSteps = 0;
   };
@@ -318,6 +346,7 @@ class Client {
     const auto t1 = Steady::now();
     r.seconds = Seconds(t0, t1);
     r.fixedWait = g_probe.fixedWait;
+    r.noticeWait = g_probe.noticeWait;
     r.fixedSteps = engine_->fixedStepCount() - steps0;
     if (!done) {
       r.error = std::string("update did not finish: state ") + orv::OrvResource::StateName(orv::OrvResource::state()) +
@@ -406,8 +435,8 @@ double ReferenceFetch(const Tree& tree, bool store, std::string& error) {
     fs::create_directories(path.parent_path(), ec);
     const std::string tmp = path.string() + ".tmp";
     FILE* f = std::fopen(tmp.c_str(), "wb");
-    bool ok = f && std::fwrite(body.data(), 1, body.size(), f) == body.size() && std::fflush(f) == 0 &&
-              fsync(fileno(f)) == 0;
+    bool ok =
+        f && std::fwrite(body.data(), 1, body.size(), f) == body.size() && std::fflush(f) == 0 && fsync(fileno(f)) == 0;
     if (f) ok = std::fclose(f) == 0 && ok;
     fs::rename(tmp, path, ec);
     if (!ok || ec || !records) {
@@ -459,7 +488,7 @@ void BM_Update(benchmark::State& state, const TreeSpec& spec, bool paced) {
   if (!TheServer().started()) return state.SkipWithError("nginx did not start");
   const Tree& tree = TheServer().tree(spec);
   Client& client = TheClient();
-  double total = 0, fixedWait = 0;
+  double total = 0, fixedWait = 0, noticeWait = 0;
   long frames = 0, steps = 0;
   for (auto _ : state) {
     const Client::Run r = client.Update(tree, paced);
@@ -467,12 +496,14 @@ void BM_Update(benchmark::State& state, const TreeSpec& spec, bool paced) {
     state.SetIterationTime(r.seconds);
     total += r.seconds;
     fixedWait += r.fixedWait;
+    noticeWait += r.noticeWait;
     frames += r.frames;
     steps += r.fixedSteps;
   }
   const auto n = static_cast<int64_t>(state.iterations());
   SetRates(state, tree, total, n);
   state.counters["fixed_wait_share"] = fixedWait / total;
+  state.counters["notice_wait_share"] = noticeWait / total;
   state.counters["frames_per_file"] = static_cast<double>(frames) / static_cast<double>(n * tree.spec.files);
   state.counters["fixed_steps_per_file"] = static_cast<double>(steps) / static_cast<double>(n * tree.spec.files);
   const double mean = total / static_cast<double>(n);
@@ -482,9 +513,15 @@ void BM_Update(benchmark::State& state, const TreeSpec& spec, bool paced) {
 
 // The references first: the update rows divide by them.
 BENCHMARK_CAPTURE(BM_Reference, small_fetch, kSmall, false)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK_CAPTURE(BM_Reference, small_fetch_store, kSmall, true)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(BM_Reference, small_fetch_store, kSmall, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
 BENCHMARK_CAPTURE(BM_Reference, large_fetch, kLarge, false)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK_CAPTURE(BM_Reference, large_fetch_store, kLarge, true)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(BM_Reference, large_fetch_store, kLarge, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
 BENCHMARK_CAPTURE(BM_Update, small_unpaced, kSmall, false)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_CAPTURE(BM_Update, small_30fps, kSmall, true)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_CAPTURE(BM_Update, large_unpaced, kLarge, false)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
