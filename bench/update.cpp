@@ -39,6 +39,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -93,9 +94,21 @@ struct Tree {
 };
 
 volatile pid_t g_nginxPid = 0;
+char g_rootPath[4096] = {};  // the temporary folder, removed on a fatal signal too
 
+// Only async-signal-safe calls: stop nginx, remove the folder with rm, die of the signal.
 void StopNginxOnSignal(int sig) {
   if (g_nginxPid > 0) kill(g_nginxPid, SIGTERM);
+  if (g_rootPath[0]) {
+    const pid_t child = fork();
+    if (child == 0) {
+      char rm[] = "/bin/rm", flags[] = "-rf";
+      char* argv[] = {rm, flags, g_rootPath, nullptr};
+      execv(rm, argv);
+      _exit(127);
+    }
+    if (child > 0) waitpid(child, nullptr, 0);
+  }
   std::signal(sig, SIG_DFL);
   std::raise(sig);
 }
@@ -129,6 +142,7 @@ class Server {
     std::mt19937_64 rng(7);
     for (const TreeSpec& spec : {kSmall, kLarge}) trees_.push_back(Generate(spec, rng));
 
+    std::snprintf(g_rootPath, sizeof g_rootPath, "%s", root_.c_str());
     port_ = FreeLoopbackPort();
     std::signal(SIGINT, StopNginxOnSignal);
     std::signal(SIGTERM, StopNginxOnSignal);
@@ -146,6 +160,7 @@ class Server {
     const std::string cmd = Script() + " stop '" + (root_ / "server").string() + "' >/dev/null 2>&1";
     if (std::system(cmd.c_str()) != 0 && g_nginxPid > 0) kill(g_nginxPid, SIGTERM);
     g_nginxPid = 0;
+    g_rootPath[0] = '\0';
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
