@@ -278,7 +278,13 @@ engine::Routine OrvResource::UpdateDataByUrl(std::function<void()> callback, std
             lastCheckBytes = req->downloadedBytes();
             deadline = sw.Elapsed() + cCheckDownLoadTime;
           }
-          co_yield engine::WaitForFixedUpdate{};
+          // Looked at again in the next frame, right after the transfers were
+          // pumped, rather than at the next fixed step: a request done early
+          // in a 0.02 s step would otherwise sit until the step is over, which
+          // caps an update at 50 files a second however fast the frames run
+          // (and stops it altogether while the time scale is 0). Stall checks
+          // and progress read the same values either way.
+          co_yield nullptr;
         }
         if (!retry) break;
         if (attempt >= 100) gaveUp = true;

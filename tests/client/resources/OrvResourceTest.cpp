@@ -316,6 +316,21 @@ TEST_F(ResourceServerTest, UpdateFetchesChangedFilesAndRecordsThem) {
                 orv::CommonUtils::MD5(c) + "\n");
 }
 
+// A finished request is looked at in the next frame, not at the next fixed
+// step: with game time standing still (no fixed steps at all) the update
+// still runs to its end, and fast frames are not held to one file per step.
+TEST_F(ResourceServerTest, FileRequestsAreSeenEveryFrameNotEveryFixedStep) {
+  Publish("u/", {{"a", "1"}, {"b", "22"}, {"c", "333"}});
+  setFrameSeconds(0.0);
+  const long steps = engine().fixedStepCount();
+  bool done = false;
+  StartUpdate(done);
+  ASSERT_TRUE(pump([&] { return done; }, 10.0));
+  EXPECT_EQ(engine().fixedStepCount(), steps);
+  EXPECT_EQ(OrvResource::download_size, 6);
+  EXPECT_EQ(orv::test::ReadFile(Local("c")), "333");
+}
+
 TEST_F(ResourceServerTest, AnInterruptedUpdateResumesWithTheMissingFilesOnly) {
   const std::string a(10, 'a'), b(20, 'b'), c(30, 'c');
   Publish("u/", {{"a", a}, {"b", b}, {"c", c}});
