@@ -114,9 +114,11 @@ double DataReader::ReadDouble() {
 
 std::vector<uint8_t> DataReader::ReadBytes(int32_t length, bool /*decode*/) {
   if (length < 0) throw std::invalid_argument("ReadBytes: negative length");
-  const int64_t left = std::max<int64_t>(Length() - position_, 0);
-  const int64_t n = std::min<int64_t>(length, left);
-  std::vector<uint8_t> out(bytes_.begin() + position_, bytes_.begin() + position_ + n);
+  // The position may stand past the end (a seek can put it there): no pointer
+  // arithmetic beyond the data, then.
+  const int64_t start = std::min<int64_t>(std::max<int64_t>(position_, 0), Length());
+  const int64_t n = std::min<int64_t>(length, Length() - start);
+  std::vector<uint8_t> out(bytes_.begin() + start, bytes_.begin() + start + n);
   position_ += n;
   return out;
 }
