@@ -92,7 +92,7 @@ class BootE2ETest : public ::testing::Test {
     std::string out;
     const std::string cmd = env + " " + ORV_CLIENT_EXE + " --headless --settings " + (dir_ / "settings.json").string() +
                             " --data " + (dir_ / "persistent").string() + " --cache " + (dir_ / "cache").string() +
-                            " --frames " + std::to_string(frames) + " --exit-after-boot 2 --log-file " +
+                            " --frames " + std::to_string(frames) + " --exit-after-boot 30 --log-file " +
                             logFile.string();
     EXPECT_EQ(RunCommand(cmd, &out), 0) << out;
     return ReadFile(logFile);
@@ -121,11 +121,18 @@ TEST_F(BootE2ETest, BootsFromAnEmptyFolderThenFetchesOnlyWhatChanged) {
   EXPECT_TRUE(HasRecord(list, "Lua/Logic/LuaArtifact.lua")) << list;
   EXPECT_TRUE(HasRecord(list, "Lua/Logic/Demo/Greeter.lua")) << list;
   EXPECT_TRUE(fs::exists(dir_ / "persistent/Lua/Logic/LuaArtifact.lua"));
+  // The demo's script fetched the base package; its packs were unpacked in place.
+  EXPECT_NE(log.find("Demo: the base package installed"), std::string::npos) << log;
+  EXPECT_EQ(Count(log, ".zfp?"), 2) << log;
+  for (const char* f : {"Data/stories.json", "Data/npcs.json", "Z_AssetsBundleData/Welcome.txt"})
+    EXPECT_EQ(ReadFile(dir_ / "persistent" / f), ReadFile(content_ / "BasePackage" / f)) << f;
+  EXPECT_TRUE(fs::exists(dir_ / "persistent/BasePackageList.txt"));
 
   // Second run: everything is in place.
   log = RunClient(600);
   EXPECT_NE(log.find("HotfixRunning"), std::string::npos) << log;
   EXPECT_EQ(ScriptFetches(log), 0) << log;
+  EXPECT_EQ(Count(log, ".zfp?"), 0) << log;
 
   // One script changed on the server: exactly that file is fetched.
   std::ofstream(content_ / "Lua/Logic/Demo/Greeter.lua", std::ios::app) << "\n-- changed\n";

@@ -8,9 +8,18 @@ LuaArtifact = LuaArtifact or {}
 
 local frames = 0
 
+local function OnBasePackage(what)
+  local welcome = OrvResource.ReadText("Z_AssetsBundleData/Welcome.txt", true)
+  Debug.Log("Demo: " .. what .. " installed; Welcome.txt has " .. #welcome .. " bytes")
+end
+
 function LuaArtifact.Initialize()
   Debug.Log(Greeter.Hello("the demo game"))
   Debug.Log("Demo: LuaArtifact.Initialize, the demo game is running")
+  -- The base package: .zfp packs listed in BasePackageList.txt, unpacked into
+  -- the persistent data folder as they arrive. Only what changed is fetched.
+  local folder = "TW/" .. OrvResource.resourceVersion .. "/BasePackage/"
+  OrvResource.DownLoadUpdateUrl(folder, "BasePackageList.txt", true, false, nil, "", OnBasePackage, { "the base package" })
 end
 
 function LuaArtifact.Update()
