@@ -77,16 +77,16 @@ double Seconds(Steady::time_point a, Steady::time_point b) { return std::chrono:
 
 // ------------------------------------------------------------------ server trees and nginx
 
-struct TreeSpec {
+struct TreeShape {
   const char* name;  // folder below TW/ and the list's base name
   int files;
   size_t bytes;  // per file
 };
-constexpr TreeSpec kSmall{"small", 2000, 1024};
-constexpr TreeSpec kLarge{"large", 20, 5u << 20};
+constexpr TreeShape kSmall{"small", 2000, 1024};
+constexpr TreeShape kLarge{"large", 20, 5u << 20};
 
 struct Tree {
-  TreeSpec spec;
+  TreeShape shape;
   std::string url;       // folder below the server base: "TW/<name>/"
   std::string listName;  // "<name>.txt", also the local list
   std::vector<std::string> keys;
@@ -140,7 +140,7 @@ class Server {
     root_ = fs::temp_directory_path() / ("orv-bench-update-" + std::to_string(std::random_device{}()));
     fs::create_directories(root_ / "tree");
     std::mt19937_64 rng(7);
-    for (const TreeSpec& spec : {kSmall, kLarge}) trees_.push_back(Generate(spec, rng));
+    for (const TreeShape& shape : {kSmall, kLarge}) trees_.push_back(Generate(shape, rng));
 
     std::snprintf(g_rootPath, sizeof g_rootPath, "%s", root_.c_str());
     port_ = FreeLoopbackPort();
@@ -170,25 +170,25 @@ class Server {
   std::string caFile() const { return (root_ / "server" / "ca.pem").string(); }
   std::string base() const { return "https://127.0.0.1:" + std::to_string(port_) + "/QDX/"; }
   const fs::path& root() const { return root_; }
-  const Tree& tree(const TreeSpec& spec) const { return spec.files == kSmall.files ? trees_[0] : trees_[1]; }
+  const Tree& tree(const TreeShape& shape) const { return shape.files == kSmall.files ? trees_[0] : trees_[1]; }
 
  private:
   static std::string Script() { return std::string("'") + ORV_SOURCE_DIR + "/scripts/resource-server'"; }
 
-  Tree Generate(const TreeSpec& spec, std::mt19937_64& rng) {
+  Tree Generate(const TreeShape& shape, std::mt19937_64& rng) {
     Tree t;
-    t.spec = spec;
-    t.url = std::string("TW/") + spec.name + "/";
-    t.listName = std::string(spec.name) + ".txt";
-    const fs::path dir = root_ / "tree" / "TW" / spec.name;
-    std::string list, content(spec.bytes, '\0');
-    for (int i = 0; i < spec.files; ++i) {
+    t.shape = shape;
+    t.url = std::string("TW/") + shape.name + "/";
+    t.listName = std::string(shape.name) + ".txt";
+    const fs::path dir = root_ / "tree" / "TW" / shape.name;
+    std::string list, content(shape.bytes, '\0');
+    for (int i = 0; i < shape.files; ++i) {
       for (size_t j = 0; j < content.size(); j += 8) {
         const uint64_t v = rng();
         for (size_t k = 0; k < 8 && j + k < content.size(); ++k) content[j + k] = static_cast<char>(v >> (8 * k));
       }
       const std::string key =
-          "Z_Bench/" + std::string(spec.name) + "/d" + std::to_string(i % 40) + "/f" + std::to_string(i) + ".bytes";
+          "Z_Bench/" + std::string(shape.name) + "/d" + std::to_string(i % 40) + "/f" + std::to_string(i) + ".bytes";
       WriteBytes(dir / key, content);
       list +=
           key + "|" + orv::CommonUtils::MD5(std::string_view(content)) + "|" + std::to_string(content.size()) + "\n";
@@ -372,13 +372,13 @@ class Client {
       r.error = "update logged errors: " + errors_->last;
       return r;
     }
-    if (orv::OrvResource::download_size != tree.totalBytes || orv::OrvResource::loadFiles != tree.spec.files) {
+    if (orv::OrvResource::download_size != tree.totalBytes || orv::OrvResource::loadFiles != tree.shape.files) {
       r.error = "update fetched " + std::to_string(orv::OrvResource::download_size) + " bytes in " +
                 std::to_string(orv::OrvResource::loadFiles) + " files";
       return r;
     }
     for (const std::string& k : {tree.keys.front(), tree.keys.back()})
-      if (fs::file_size(persistent_ / k, ec) != tree.spec.bytes) {
+      if (fs::file_size(persistent_ / k, ec) != tree.shape.bytes) {
         r.error = "file not stored: " + k;
         return r;
       }
@@ -415,7 +415,7 @@ double ReferenceFetch(const Tree& tree, bool store, std::string& error) {
   fs::create_directories(dest);
   std::map<std::string, std::string> digests;
   if (store) {
-    std::ifstream list(server.root() / "tree" / "TW" / tree.spec.name / tree.listName);
+    std::ifstream list(server.root() / "tree" / "TW" / tree.shape.name / tree.listName);
     for (std::string line; std::getline(list, line);) {
       const auto a = line.find('|'), b = line.find('|', a + 1);
       digests[line.substr(0, a)] = line.substr(a + 1, b - a - 1);
@@ -424,7 +424,7 @@ double ReferenceFetch(const Tree& tree, bool store, std::string& error) {
   const auto t0 = Steady::now();
   CURL* h = curl_easy_init();
   std::string body;
-  body.reserve(tree.spec.bytes + 4096);
+  body.reserve(tree.shape.bytes + 4096);
   curl_easy_setopt(h, CURLOPT_CAINFO, server.caFile().c_str());
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Collect);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
@@ -437,7 +437,7 @@ double ReferenceFetch(const Tree& tree, bool store, std::string& error) {
     long status = 0;
     const CURLcode rc = curl_easy_perform(h);
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    if (rc != CURLE_OK || status != 200 || body.size() != tree.spec.bytes) {
+    if (rc != CURLE_OK || status != 200 || body.size() != tree.shape.bytes) {
       error = "reference fetch of " + url + " failed: " + curl_easy_strerror(rc) + " " + std::to_string(status);
       return false;
     }
@@ -479,14 +479,14 @@ std::map<std::string, double> g_fetch, g_fetchStore;
 
 void SetRates(benchmark::State& state, const Tree& tree, double totalSeconds, int64_t iterations) {
   const double mean = totalSeconds / static_cast<double>(iterations);
-  state.counters["files_per_s"] = tree.spec.files / mean;
+  state.counters["files_per_s"] = tree.shape.files / mean;
   state.counters["bytes_per_s"] = static_cast<double>(tree.totalBytes) / mean;
   state.counters["MiB_per_s"] = static_cast<double>(tree.totalBytes) / mean / (1024.0 * 1024.0);
 }
 
-void BM_Reference(benchmark::State& state, const TreeSpec& spec, bool store) {
+void BM_Reference(benchmark::State& state, const TreeShape& shape, bool store) {
   if (!TheServer().started()) return state.SkipWithError("nginx did not start");
-  const Tree& tree = TheServer().tree(spec);
+  const Tree& tree = TheServer().tree(shape);
   double total = 0;
   for (auto _ : state) {
     std::string error;
@@ -496,12 +496,12 @@ void BM_Reference(benchmark::State& state, const TreeSpec& spec, bool store) {
     total += s;
   }
   SetRates(state, tree, total, static_cast<int64_t>(state.iterations()));
-  (store ? g_fetchStore : g_fetch)[spec.name] = total / static_cast<double>(state.iterations());
+  (store ? g_fetchStore : g_fetch)[shape.name] = total / static_cast<double>(state.iterations());
 }
 
-void BM_Update(benchmark::State& state, const TreeSpec& spec, bool paced) {
+void BM_Update(benchmark::State& state, const TreeShape& shape, bool paced) {
   if (!TheServer().started()) return state.SkipWithError("nginx did not start");
-  const Tree& tree = TheServer().tree(spec);
+  const Tree& tree = TheServer().tree(shape);
   Client& client = TheClient();
   double total = 0, fixedWait = 0, noticeWait = 0;
   long frames = 0, steps = 0;
@@ -519,11 +519,11 @@ void BM_Update(benchmark::State& state, const TreeSpec& spec, bool paced) {
   SetRates(state, tree, total, n);
   state.counters["fixed_wait_share"] = fixedWait / total;
   state.counters["notice_wait_share"] = noticeWait / total;
-  state.counters["frames_per_file"] = static_cast<double>(frames) / static_cast<double>(n * tree.spec.files);
-  state.counters["fixed_steps_per_file"] = static_cast<double>(steps) / static_cast<double>(n * tree.spec.files);
+  state.counters["frames_per_file"] = static_cast<double>(frames) / static_cast<double>(n * tree.shape.files);
+  state.counters["fixed_steps_per_file"] = static_cast<double>(steps) / static_cast<double>(n * tree.shape.files);
   const double mean = total / static_cast<double>(n);
-  if (g_fetch.count(spec.name)) state.counters["x_fetch"] = mean / g_fetch[spec.name];
-  if (g_fetchStore.count(spec.name)) state.counters["x_fetch_store"] = mean / g_fetchStore[spec.name];
+  if (g_fetch.count(shape.name)) state.counters["x_fetch"] = mean / g_fetch[shape.name];
+  if (g_fetchStore.count(shape.name)) state.counters["x_fetch_store"] = mean / g_fetchStore[shape.name];
 }
 
 // The references first: the update rows divide by them.
