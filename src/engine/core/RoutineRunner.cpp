@@ -106,9 +106,11 @@ void RoutineRunner::Resume(Phase phase, int frame, long fixedStep) {
   // first step, so only the ones listed before this pass are looked at.
   const size_t n = active_.size();
   for (size_t i = 0; i < n; ++i) {
-    std::shared_ptr<CoroutineState> s = active_[i];  // copy: active_ may reallocate
-    // Readiness first: it is cheap, and most routines wait most of the time.
-    if (s->done || !Ready(*s, phase, frame, fixedStep)) continue;
+    // Readiness first, on the raw pointer: it is cheap, and most routines
+    // wait most of the time.
+    CoroutineState* raw = active_[i].get();
+    if (raw->done || !Ready(*raw, phase, frame, fixedStep)) continue;
+    std::shared_ptr<CoroutineState> s = active_[i];  // a copy: stepping may reallocate active_
     if (s->hasOwner && !s->owner) {  // owners stop their routines when destroyed; this is the safety net
       Stop(Coroutine(s));
       continue;

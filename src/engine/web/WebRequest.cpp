@@ -354,6 +354,10 @@ std::shared_ptr<WebRequest> WebRequest::Send() {
   impl_->inMulti = true;
   m.running.push_back(self);
   EnsureHook();
+  // Put the request on the wire now rather than at the next frame's pump;
+  // completions are still reported only by Pump, once per frame.
+  int still = 0;
+  curl_multi_perform(m.handle, &still);
   return self;
 }
 
