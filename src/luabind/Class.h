@@ -25,6 +25,8 @@
 // tables, dispatch and object handling are in Class.cpp.
 #pragma once
 
+#include <cassert>
+
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -62,6 +64,8 @@ bool Match(lua_State* L, int first) {
 template <class R, class... A, class Fn, size_t... I>
 int InvokeImpl(lua_State* L, [[maybe_unused]] int first, Fn& fn, std::index_sequence<I...> seq) {
   CheckArgs<A...>(L, first, seq);
+  // Stack guard (debug builds): the call leaves exactly what it says it pushed.
+  [[maybe_unused]] const int top = lua_gettop(L);
   bool failed = false;
   int pushed = 0;
   {
@@ -84,6 +88,7 @@ int InvokeImpl(lua_State* L, [[maybe_unused]] int first, Fn& fn, std::index_sequ
     }
   }
   if (failed) return lua_error(L);
+  assert(lua_gettop(L) == top + pushed && "a binding pushed a different number of values than it reported");
   return pushed;
 }
 template <class R, class... A, class Fn>
