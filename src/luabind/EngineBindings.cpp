@@ -5,11 +5,13 @@
 // engine grows. Called first by BindingRegistry::Describe (a static
 // initialiser here would be dropped: this library is not linked whole).
 #include "engine/core/Component.h"
+#include "engine/core/ComponentFactory.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/gfx/Camera.h"
 #include "engine/platform/Application.h"
 #include "luabind/Class.h"
 #include "luabind/LuaLooper.h"
@@ -73,6 +75,12 @@ void BindEngineClasses() {
       .Method("SetActive", &GameObject::SetActive)
       .Method("GetComponent", +[](GameObject& go, std::string typeName) -> Component* {
         return go.GetComponent(typeName);
+      })
+      // By type name ("Camera", "LuaBehaviour", ...); nil for a type that
+      // cannot be created by name.
+      .Method("AddComponent", +[](GameObject& go, std::string typeName) -> Component* {
+        auto c = ComponentFactory::Create(typeName);
+        return c ? go.Attach(std::move(c)) : nullptr;
       });
 
   Class<Component>("Component")
@@ -84,6 +92,15 @@ void BindEngineClasses() {
       .Method("GetComponent", +[](Component& c, std::string typeName) -> Component* {
         return c.gameObject() ? c.gameObject()->GetComponent(typeName) : nullptr;
       });
+
+  Class<Camera>("Camera")
+      .Base<Component>()
+      .StaticProperty("main", &Camera::main)
+      .Property("backgroundColor", &Camera::backgroundColor, &Camera::setBackgroundColor)
+      .Property("orthographicSize", &Camera::orthographicSize, &Camera::setOrthographicSize)
+      .Property("depth", &Camera::depth, &Camera::setDepth)
+      .Property("cullingMask", &Camera::cullingMask);
+  ComponentFactory::Register<Camera>();
 
   Class<Transform>("Transform")
       .Base<Component>()

@@ -236,6 +236,11 @@ TEST_F(BindingTest, EngineObjectsReadAsNilOnceDestroyed) {
     assert(GameObject.Find('Hero') == hero)
     copy = Object.Instantiate(hero)
     assert(copy.name == 'Hero(Clone)')
+    local cam = copy:AddComponent('Camera')
+    assert(cam ~= nil and cam.orthographicSize == 3 and cam.gameObject == copy, 'AddComponent by type name')
+    cam.orthographicSize = 5
+    assert(copy:GetComponent('Camera').orthographicSize == 5)
+    assert(copy:AddComponent('NoSuchComponent') == nil)
     Object.Destroy(hero)
   )");
   runFrames(1);

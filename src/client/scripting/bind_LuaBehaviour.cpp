@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
-// LuaBehaviour shows scripts no members: a script can only compare two of
-// them for identity (==).
+// LuaBehaviour as scripts see it: no members (only the identity comparison of
+// two components); scripts add one by name with go:AddComponent("LuaBehaviour").
 #include "client/scripting/LuaBehaviour.h"
+#include "engine/core/ComponentFactory.h"
 #include "luabind/Class.h"
 
-ORV_LUA_BINDING(LuaBehaviour) { orv::lua::Class<orv::LuaBehaviour>("LuaBehaviour"); }
+ORV_LUA_BINDING(LuaBehaviour) {
+  orv::lua::Class<orv::LuaBehaviour>("LuaBehaviour").Base<orv::engine::Component>();
+  orv::engine::ComponentFactory::Register<orv::LuaBehaviour>();
+}
