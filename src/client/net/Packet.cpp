@@ -66,28 +66,6 @@ bool DecodeBase64(const std::string& text, std::vector<uint8_t>& out) {
   return true;
 }
 
-// Days from 1970-01-01 to y-m-d (proleptic Gregorian).
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-void CivilFromDays(int64_t z, int& y, int& m, int& d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  y = static_cast<int>(static_cast<int64_t>(yoe) + era * 400 + (m <= 2));
-}
-
 }  // namespace
 
 // ---- construction
@@ -384,27 +362,6 @@ void Packet::Read(Value& v) {
       v);
 }
 
-engine::DateTime Packet::FromOADate(double oaDate) {
-  // The range an OLE Automation date can hold (years 100 to 9999); anything
-  // else, NaN included, reads as the zero date-time.
-  if (!(oaDate > -657435.0 && oaDate < 2958466.0)) return engine::DateTime{};
-  constexpr int64_t kMsPerDay = 86400000;
-  int64_t ms = static_cast<int64_t>(oaDate * kMsPerDay + (oaDate >= 0 ? 0.5 : -0.5));
-  // Negative dates count days backwards but the time of day forwards.
-  if (ms < 0) ms -= (ms % kMsPerDay) * 2;
-  int64_t days = ms / kMsPerDay;
-  int64_t rest = ms % kMsPerDay;
-  if (rest < 0) {
-    rest += kMsPerDay;
-    --days;
-  }
-  engine::DateTime t;
-  CivilFromDays(DaysFromCivil(1899, 12, 30) + days, t.year, t.month, t.day);
-  t.hour = static_cast<int>(rest / 3600000);
-  t.minute = static_cast<int>(rest / 60000 % 60);
-  t.second = static_cast<int>(rest / 1000 % 60);
-  t.millisecond = static_cast<int>(rest % 1000);
-  return t;
-}
+engine::DateTime Packet::FromOADate(double oaDate) { return engine::DateTime::FromOADate(oaDate); }
 
 }  // namespace orv

@@ -64,6 +64,9 @@ struct DateTime {
   static DateTime FromUtc(std::chrono::system_clock::time_point t);
   // OLE Automation date: days since 1899-12-30 00:00, the fraction being the time of day.
   double ToOADate() const;
+  // The inverse, to the millisecond. Outside the range an OLE Automation date
+  // can hold (years 100 to 9999), NaN included, the zero date-time.
+  static DateTime FromOADate(double oaDate);
   // "yyyy-MM-dd HH:mm:ss"
   std::string ToString() const;
 };
