@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "client/core/Settings.h"
+#include "client/net/PacketPool.h"
 #include "client/net/SocketError.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -30,13 +31,17 @@ namespace {
 constexpr int32_t kHeaderSize = 7;  // magic, length, main and sub kind
 constexpr int32_t kMaxFrame = 0xFFFF;
 
-// The command queue and the lock it shares with the receive buffer. The
-// pump takes the whole queue at once (one lock per batch, not per command)
-// into `batch`, which only the main thread touches.
+// The command queue and the lock it shares with the receive buffer and the
+// pool of packet storage. The pump takes the whole queue at once (one lock
+// per batch, not per command) into `batch`, which only the main thread
+// touches; once the handler is done with a batch, the pump gives the storage
+// of its packets back to the pool under the same lock it takes for the next
+// batch, and the receive handler fills new commands' packets from the pool.
 struct Queue {
   std::mutex lock;
   std::vector<Command> commands;
   std::vector<Command> batch;
+  PacketPool pool;
   bool pumping = false;
 };
 
@@ -197,16 +202,29 @@ void OrvNetwork::OnReceived(uint8_t* data, int32_t count) {
 
   auto& q = Q();
   std::lock_guard lock(q.lock);
+  // Decodes one frame straight into a new entry at the end of the queue
+  // (no command is moved); the entry goes again when no frame is complete
+  // or decoding fails.
+  auto queueOne = [&q](const uint8_t* head, int32_t available) {
+    Command& command = q.commands.emplace_back();
+    int32_t used = 0;
+    try {
+      used = DecodeCommand(head, available, command, q.pool);
+    } catch (...) {
+      q.commands.pop_back();
+      throw;
+    }
+    if (used == 0) q.commands.pop_back();
+    return used;
+  };
   if (recPacket_.Length() == 0) {
     // Nothing pending: cut the frames straight out of the chunk and keep only
     // a trailing partial frame, which leaves the buffer exactly as appending
     // the chunk and decoding from it would, without copying every byte twice.
     int32_t at = 0;
     while (at < count) {
-      Command command;
-      const int32_t used = DecodeCommand(data + at, count - at, command);
+      const int32_t used = queueOne(data + at, count - at);
       if (used == 0) break;
-      q.commands.push_back(std::move(command));
       at += used;
     }
     recPacket_.Clear();
@@ -216,22 +234,19 @@ void OrvNetwork::OnReceived(uint8_t* data, int32_t count) {
   recPacket_.WriteBytes(data, count, 0, count);
   EDecodeResult result = EDecodeResult::Success;
   while (recPacket_.Length() > 0) {
-    Command command;
-    const int32_t used =
-        DecodeCommand(recPacket_.GetData() + recPacket_.ReadIndex(), recPacket_.Length(), command);
+    const int32_t used = queueOne(recPacket_.GetData() + recPacket_.ReadIndex(), recPacket_.Length());
     if (used == 0) {
       result = EDecodeResult::ERR_Length;
       break;
     }
     recPacket_.Skip(used);
-    q.commands.push_back(std::move(command));
   }
   // A partial frame always ends up at the start of the buffer.
   if (recPacket_.ReadIndex() > 0 && recPacket_.Length() > 0) recPacket_.MoveDataToHead();
   else if (result != EDecodeResult::ERR_Length) recPacket_.Clear();
 }
 
-int32_t OrvNetwork::DecodeCommand(const uint8_t* head, int32_t available, Command& command) {
+int32_t OrvNetwork::DecodeCommand(const uint8_t* head, int32_t available, Command& command, PacketPool& pool) {
   // The read index of the buffer only moves once a whole frame is there,
   // which is what reading the header and stepping back (DecReadIdx) on a
   // short frame amounts to.
@@ -246,7 +261,7 @@ int32_t OrvNetwork::DecodeCommand(const uint8_t* head, int32_t available, Comman
   if (available < frame) return 0;
   command.mainKind = head[5];
   command.subKind = head[6];
-  if (length > kHeaderSize) command.packet.WriteBytes(head, available, kHeaderSize, length - kHeaderSize);
+  if (length > kHeaderSize) pool.Fill(command.packet, head + kHeaderSize, length - kHeaderSize);
   return frame;
 }
 
@@ -266,6 +281,11 @@ void OrvNetwork::PumpCommands() {
   for (;;) {
     {
       std::lock_guard lock(q.lock);
+      // The handler is done with the last batch: whatever storage its
+      // packets still hold is referenced by nothing else (a handler that
+      // keeps a packet moves it out, taking the storage along).
+      for (auto& command : q.batch) q.pool.Recycle(command.packet);
+      q.batch.clear();
       if (q.commands.empty()) return;
       q.commands.swap(q.batch);
     }
@@ -281,7 +301,6 @@ void OrvNetwork::PumpCommands() {
         Log::Exception("the command handler raised a non-standard exception");
       }
     }
-    q.batch.clear();
   }
 }
 

@@ -31,6 +31,8 @@
 
 namespace orv {
 
+class PacketPool;
+
 class OrvNetwork : public engine::Component {
   ORV_COMPONENT(OrvNetwork)
 
@@ -43,7 +45,9 @@ class OrvNetwork : public engine::Component {
   static constexpr uint8_t kDefaultCommandXorByte = 0x5A;
 
   // The scripts' handlers (the binding layer connects Lua functions here).
-  // The command handler owns the packet for the call and may move it out.
+  // The command handler owns the packet for the call and may move it out (or
+  // copy it) to keep it; the packet itself, and pointers into its storage,
+  // are only valid during the call: its storage is reused for later commands.
   using CommandHandler = std::function<void(double mainKind, double subKind, Packet& packet)>;
   using SocketNotify = std::function<void()>;
   using SocketErrorHandler = std::function<void(int32_t errorCode)>;
@@ -100,7 +104,7 @@ class OrvNetwork : public engine::Component {
   // Decodes one frame from `available` bytes at `head`: the bytes it takes
   // (the frame, at least 7), or 0 when the frame has not wholly arrived
   // (EDecodeResult::ERR_Length). Logs each magic byte that differs.
-  static int32_t DecodeCommand(const uint8_t* head, int32_t available, Command& command);
+  static int32_t DecodeCommand(const uint8_t* head, int32_t available, Command& command, PacketPool& pool);
   void ResetBuffers();
   void HandleConnected();
   void HandleDisconnected();

@@ -21,15 +21,6 @@ namespace {
 // failed read returns an empty array instead of allocating it.
 constexpr int32_t kMaxFailedReadBytes = 1 << 20;
 
-int32_t GrownCapacity(int64_t needed) {
-  int64_t cap;
-  if (needed <= 63) cap = needed + 32;
-  else if (needed <= 255) cap = needed + 64;
-  else cap = needed + 256;
-  if (cap > std::numeric_limits<int32_t>::max()) throw std::length_error("Packet larger than 2 GiB");
-  return static_cast<int32_t>(cap);
-}
-
 int Base64Value(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
   if (c >= 'a' && c <= 'z') return c - 'a' + 26;
@@ -71,7 +62,10 @@ bool DecodeBase64(const std::string& text, std::vector<uint8_t>& out) {
 // ---- construction
 
 Packet::Packet(const Packet& other)
-    : capacity_(other.capacity_), readIndex_(other.readIndex_), writeIndex_(other.writeIndex_) {
+    : capacity_(other.capacity_),
+      storage_(other.data_ ? other.capacity_ : 0),
+      readIndex_(other.readIndex_),
+      writeIndex_(other.writeIndex_) {
   if (other.data_) {
     data_ = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(capacity_));
     std::memcpy(data_.get(), other.data_.get(), static_cast<size_t>(capacity_));
@@ -86,18 +80,20 @@ Packet& Packet::operator=(const Packet& other) {
 Packet::Packet(Packet&& other) noexcept
     : data_(std::move(other.data_)),
       capacity_(other.capacity_),
+      storage_(other.storage_),
       readIndex_(other.readIndex_),
       writeIndex_(other.writeIndex_) {
-  other.capacity_ = other.readIndex_ = other.writeIndex_ = 0;
+  other.capacity_ = other.storage_ = other.readIndex_ = other.writeIndex_ = 0;
 }
 
 Packet& Packet::operator=(Packet&& other) noexcept {
   if (this != &other) {
     data_ = std::move(other.data_);
     capacity_ = other.capacity_;
+    storage_ = other.storage_;
     readIndex_ = other.readIndex_;
     writeIndex_ = other.writeIndex_;
-    other.capacity_ = other.readIndex_ = other.writeIndex_ = 0;
+    other.capacity_ = other.storage_ = other.readIndex_ = other.writeIndex_ = 0;
   }
   return *this;
 }
@@ -123,15 +119,31 @@ Packet& Packet::StrPacket() {
 
 // ---- storage
 
+int32_t Packet::GrownCapacity(int64_t needed) {
+  int64_t cap;
+  if (needed <= 63) cap = needed + 32;
+  else if (needed <= 255) cap = needed + 64;
+  else cap = needed + 256;
+  if (cap > std::numeric_limits<int32_t>::max()) throw std::length_error("Packet larger than 2 GiB");
+  return static_cast<int32_t>(cap);
+}
+
 void Packet::Reserve(int32_t add) {
   const int64_t needed = int64_t{writeIndex_} + add;
   if (data_ && needed <= capacity_) return;
   const int32_t cap = GrownCapacity(needed);
+  if (data_ && cap <= storage_) {
+    // Room behind the capacity (pooled storage): grow in place, zeroed as
+    // fresh storage would be.
+    std::memset(data_.get() + capacity_, 0, static_cast<size_t>(cap - capacity_));
+    capacity_ = cap;
+    return;
+  }
   auto fresh = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(cap));
   if (data_) std::memcpy(fresh.get(), data_.get(), static_cast<size_t>(capacity_));
   std::memset(fresh.get() + capacity_, 0, static_cast<size_t>(cap - capacity_));
   data_ = std::move(fresh);
-  capacity_ = cap;
+  capacity_ = storage_ = cap;
 }
 
 void Packet::Put(const void* bytes, int32_t n) {

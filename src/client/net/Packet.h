@@ -30,6 +30,8 @@
 
 namespace orv {
 
+class PacketPool;
+
 class Packet {
  public:
   enum class EncodingType : int32_t { Unicode = 1, Utf8 = 2, System = 3 };
@@ -219,6 +221,9 @@ class Packet {
   static engine::DateTime FromOADate(double oaDate);
 
  private:
+  // Fills and takes back command packets' storage (the receive path).
+  friend class PacketPool;
+
   class FieldWriter final : public PacketFields {
    public:
     explicit FieldWriter(Packet& p) : p_(p) {}
@@ -266,6 +271,8 @@ class Packet {
     Packet& p_;
   };
 
+  // The capacity storage grows to when `needed` bytes must fit in all.
+  static int32_t GrownCapacity(int64_t needed);
   // Grows the storage so that `add` more bytes fit at the write index.
   void Reserve(int32_t add);
   void Put(const void* bytes, int32_t n);
@@ -276,6 +283,9 @@ class Packet {
 
   std::unique_ptr<uint8_t[]> data_;
   int32_t capacity_ = 0;
+  // Bytes allocated behind data_: capacity_, or more for storage that came
+  // from a PacketPool. Only the first capacity_ bytes are ever readable.
+  int32_t storage_ = 0;
   int32_t readIndex_ = 0;
   int32_t writeIndex_ = 0;
 };
