@@ -35,22 +35,7 @@
 
 extern char** environ;
 
-// ---- allocation counter (this program only). GCC takes the malloc/free
-// pair inside replaced operators for a mismatch once it inlines them.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-static std::atomic<long> g_allocations{0};
-void* operator new(size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
+#include "support/CountingAllocator.h"
 
 namespace {
 
@@ -96,7 +81,7 @@ void BM_DecodeReceiveHandler(benchmark::State& state) {
   long allocs = 0, total = 0;
   for (auto _ : state) {
     commands = 0;
-    const long a0 = g_allocations.load();
+    const long a0 = orv::bench::allocations.load();
     const auto t0 = Clock::now();
     for (size_t at = 0; at < s.scrambled.size(); at += buffer.size()) {
       const size_t n = std::min(buffer.size(), s.scrambled.size() - at);
@@ -105,7 +90,7 @@ void BM_DecodeReceiveHandler(benchmark::State& state) {
       orv::OrvNetwork::PumpCommands();
     }
     seconds += std::chrono::duration<double>(Clock::now() - t0).count();
-    allocs += g_allocations.load() - a0;
+    allocs += orv::bench::allocations.load() - a0;
     total += commands;
     if (commands != static_cast<long>(s.payloads.size())) state.SkipWithError("lost commands");
   }

@@ -30,23 +30,12 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 
-// ---- counting allocator ------------------------------------------------------
-// GCC sees malloc behind the replaced operator new and free behind delete, and
-// warns about the pair once both are inlined; they do match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<bool> g_counting{false};
-static std::atomic<long> g_allocs{0};
+#include "support/CountingAllocator.h"
 
-void* operator new(size_t n) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
+namespace {
+// Counting is switched on around the measured sections only.
+const bool g_countingOff = (orv::bench::counting = false, true);
+}  // namespace
 
 namespace {
 
@@ -293,23 +282,23 @@ void Allocations() {
   reader.OpenMemory(f.container);
   while (reader.ReadSome(buf.data(), buf.size()) > 0) {
   }
-  g_allocs = 0;
-  g_counting = true;
+  orv::bench::allocations = 0;
+  orv::bench::counting = true;
   reader.OpenMemory(f.container);
   while (reader.ReadSome(buf.data(), buf.size()) > 0) {
   }
-  g_counting = false;
-  std::printf("  allocations, container decompression of 64 chunks (warm): %ld\n", g_allocs.load());
+  orv::bench::counting = false;
+  std::printf("  allocations, container decompression of 64 chunks (warm): %ld\n", orv::bench::allocations.load());
 
   // Unpacking: warm back-end, same pack again.
   const std::string out = (f.dir / "alloc").string() + "/";
   orv::CompressManager::DataReadAndDeCompressTest(f.pack, out);
-  g_allocs = 0;
-  g_counting = true;
+  orv::bench::allocations = 0;
+  orv::bench::counting = true;
   orv::CompressManager::DataReadAndDeCompressTest(f.pack, out);
-  g_counting = false;
-  std::printf("  allocations, unpacking 200 entries (warm back-end): %ld (%.2f per entry)\n", g_allocs.load(),
-              static_cast<double>(g_allocs.load()) / 200.0);
+  orv::bench::counting = false;
+  std::printf("  allocations, unpacking 200 entries (warm back-end): %ld (%.2f per entry)\n", orv::bench::allocations.load(),
+              static_cast<double>(orv::bench::allocations.load()) / 200.0);
 }
 
 }  // namespace
