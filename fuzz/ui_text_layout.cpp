@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+// Text that reaches the screen comes from outside (server messages, story
+// tables, downloaded scripts): UTF-8 repair, line breaking and rasterising
+// over arbitrary bytes. The first two bytes choose the box width and the
+// pixel size; the rest is the text. Every line must come out valid UTF-8.
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "engine/ui/Font.h"
+#include "engine/ui/TextGenerator.h"
+
+namespace {
+bool ValidUtf8(const std::string& s) {
+  return orv::engine::TextGenerator::SanitizeUtf8(s) == s;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace orv::engine;
+  if (size < 2) return 0;
+  static std::shared_ptr<Font> font = Font::Default();
+  const std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
+
+  const std::string clean = TextGenerator::SanitizeUtf8(text);
+  if (!ValidUtf8(clean)) std::abort();  // repair must be idempotent and complete
+
+  if (!font) return 0;
+  TextGenerationSettings s;
+  s.font = font.get();
+  s.boxWidth = static_cast<float>(data[0]) * 4.0f;
+  s.boxHeight = 200;
+  s.pixelSize = 6 + data[1] % 40;
+  s.horizontalOverflow = (data[1] & 0x80) ? HorizontalWrapMode::Overflow : HorizontalWrapMode::Wrap;
+  const TextLayout layout = TextGenerator::Layout(text, s);
+  for (const auto& line : layout.lines)
+    if (!ValidUtf8(line.text)) std::abort();
+  if (size < 512) {  // rasterising is slow; keep the fuzzer fast
+    if (SDL_Surface* surface = TextGenerator::Rasterize(layout, s)) SDL_FreeSurface(surface);
+  }
+  return 0;
+}
