@@ -2,6 +2,7 @@
 #include "client/core/FileHelper.h"
 
 #include <openssl/evp.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -57,36 +58,38 @@ bool ReadBytes(const std::string& path, std::string& out) {
   return true;
 }
 
-// Writes to a temporary file beside the target, then renames it over the target.
+// FileHelper's writers: the replacement, logged on failure.
 bool WriteReplacing(const std::string& path, const void* data, size_t size) {
-  static std::atomic<unsigned> counter{0};
-  const std::string tmp = path + ".tmp" + std::to_string(std::random_device{}() ^ counter++);
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      engine::Log::Error("Cannot write file : " + path);
-      return false;
-    }
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(tmp.c_str());
-      engine::Log::Error("Cannot write file : " + path);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    std::remove(tmp.c_str());
-    engine::Log::Error("Cannot write file : " + path + " : " + ec.message());
-    return false;
-  }
-  return true;
+  const std::string err = FileHelper::ReplaceFile(path, std::string_view(static_cast<const char*>(data), size));
+  if (err.empty()) return true;
+  engine::Log::Error("Cannot write file : " + path + " : " + err);
+  return false;
 }
 
 }  // namespace
+
+std::string FileHelper::ReplaceFile(const std::string& path, std::string_view bytes, bool sync) {
+  // A name of its own per write, so two writers of one file never share a temporary.
+  static std::atomic<unsigned> counter{0};
+  const std::string tmp = path + ".tmp" + std::to_string(std::random_device{}() ^ counter++);
+  std::error_code ec;
+  FILE* out = std::fopen(tmp.c_str(), "wb");
+  if (!out) return "cannot open " + tmp + " for writing";
+  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  ok = std::fflush(out) == 0 && ok;
+  if (sync) ok = fsync(fileno(out)) == 0 && ok;
+  ok = std::fclose(out) == 0 && ok;
+  if (!ok) {
+    fs::remove(tmp, ec);
+    return "cannot write " + tmp;
+  }
+  fs::rename(tmp, path, ec);
+  if (ec) {
+    fs::remove(tmp, ec);
+    return "cannot replace " + path + ": " + ec.message();
+  }
+  return {};
+}
 
 std::ifstream FileHelper::Open(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

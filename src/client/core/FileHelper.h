@@ -44,6 +44,11 @@ class FileHelper {
   // Every line followed by "\n".
   static bool WriteAllLines(const std::string& path, const std::vector<std::string>& data,
                             Encoding encoding = Encoding::UTF8);
+  // Replaces the file with `bytes` through a temporary file beside it and a
+  // rename, so a reader (or a crash) sees the old or the new contents, never
+  // half. With `sync` the data reaches the disk before the rename. Logs
+  // nothing; returns the error text, empty on success.
+  static std::string ReplaceFile(const std::string& path, std::string_view bytes, bool sync = false);
   // Appends (creating the file when missing).
   static bool AppendText(const std::string& path, std::string_view text, Encoding encoding = Encoding::UTF8);
 };

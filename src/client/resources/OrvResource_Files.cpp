@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "client/core/ProjectSetting.h"
+#include "client/core/FileHelper.h"
 #include "client/resources/OrvResource.h"
 #include "client/resources/ResourceText.h"
 #include "client/resources/ResourceDeps.h"
@@ -23,8 +24,6 @@ using engine::WebRequest;
 
 namespace {
 
-using restext::IsBlank;
-using restext::Split;
 using restext::Trim;
 
 std::string LocalPath(const std::string& fileName, bool bLocal) {
@@ -156,24 +155,8 @@ void OrvResource::WriteText(const std::string& fileName, const std::string& text
   const std::string path = LocalPath(fileName, bLocal);
   EnsureParent(path);
   // Replaced through a temporary file, so a reader never sees half a file.
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) {
-      Log::Error("WriteText " + path + " Fail.");
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      return;
-    }
-  }
-  std::error_code ec;
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    Log::Error("WriteText " + path + " Fail. " + ec.message());
-    fs::remove(tmp, ec);
-  }
+  if (const std::string err = FileHelper::ReplaceFile(path, text); !err.empty())
+    Log::Error("WriteText " + path + " Fail. " + err);
 }
 
 bool OrvResource::AppendText(const std::string& fileName, const std::string& text, bool bLocal) {

@@ -23,6 +23,7 @@
 #include <fmt/format.h>
 
 #include "client/core/ProjectSetting.h"
+#include "client/core/FileHelper.h"
 #include "client/resources/OrvResource.h"
 #include "client/resources/ResourceText.h"
 #include "client/resources/ResourceDeps.h"
@@ -39,7 +40,6 @@ using engine::WebRequest;
 
 namespace {
 
-using restext::IsBlank;
 using restext::Split;
 using restext::Trim;
 
@@ -118,27 +118,6 @@ int64_t FreeSpace(const std::string& folder) {
   return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
 }
 
-// Writes bytes to path through a temporary file and a rename. Error text, empty on success.
-std::string StoreFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::error_code ec;
-  const std::string tmp = path + ".tmp";
-  FILE* out = std::fopen(tmp.c_str(), "wb");
-  if (!out) return "cannot open " + tmp + " for writing";
-  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  ok = std::fflush(out) == 0 && ok;
-  ok = fsync(fileno(out)) == 0 && ok;
-  ok = std::fclose(out) == 0 && ok;
-  if (!ok) {
-    fs::remove(tmp, ec);
-    return "cannot write " + tmp;
-  }
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    return "cannot replace " + path + ": " + ec.message();
-  }
-  return {};
-}
 
 }  // namespace
 
@@ -316,7 +295,8 @@ engine::Routine OrvResource::UpdateDataByUrl(std::function<void()> callback, std
 
       if (!bDecCompress) {
         // 6.9
-        const std::string err = StoreFile(localPath, req->data());
+        const std::string err = FileHelper::ReplaceFile(
+            localPath, std::string_view(reinterpret_cast<const char*>(req->data().data()), req->data().size()), true);
         req.reset();
         if (!err.empty() || !AppendText(aFileName, record, true)) {
           if (!err.empty()) Log::Error("Save " + key + " Fail !! " + err);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "client/scripting/LuaLocalizer.h"
 
+#include "client/core/FileHelper.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -107,18 +109,8 @@ engine::Routine LuaLocalizer::CopyOne(std::string source) {
   std::error_code ec;
   fs::create_directories(fs::path(target).parent_path(), ec);
   // Written to a temporary file and renamed, so a crash leaves no torn script.
-  const std::string tmp = target + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
-    if (!out) {
-      Log::Error("※ 取 LuaFile 錯誤, www.Error : cannot write " + target);
-      fs::remove(tmp, ec);
-      co_return;
-    }
-  }
-  fs::rename(tmp, target, ec);
-  if (ec) Log::Error("※ 取 LuaFile 錯誤, www.Error : cannot write " + target);
+  if (!FileHelper::ReplaceFile(target, std::string_view(bytes->data(), bytes->size())).empty())
+    Log::Error("※ 取 LuaFile 錯誤, www.Error : cannot write " + target);
 }
 
 }  // namespace orv
