@@ -2,6 +2,8 @@
 #include "support/TestEngine.h"
 
 #include <array>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -92,6 +94,16 @@ void EngineTest::runFrames(int n) {
     clock_->Advance(frameSeconds_);
     engine_->RunFrame();
   }
+}
+
+bool EngineTest::pump(const std::function<bool()>& pred, double realSeconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    runFrames(1);
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  return true;
 }
 
 bool EngineTest::runUntil(const std::function<bool()>& pred, int maxFrames) {

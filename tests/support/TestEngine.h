@@ -88,6 +88,9 @@ class EngineTest : public ::testing::Test {
   void runFrames(int n = 1);
   // Runs frames until pred() is true; false when maxFrames went by first.
   bool runUntil(const std::function<bool()>& pred, int maxFrames = 1000);
+  // Runs frames, letting real time pass between them too (for real transfers:
+  // sockets, web requests), until pred() is true; false after realSeconds.
+  bool pump(const std::function<bool()>& pred, double realSeconds = 30.0);
   void setFrameSeconds(double s) { frameSeconds_ = s; }
   double frameSeconds() const { return frameSeconds_; }
 

@@ -66,16 +66,6 @@ class ArtifactTest : public test::EngineTest {
     ASSERT_TRUE(c);
     test::WriteFile(path, std::string(c->begin(), c->end()));
   }
-  // Frames with real time passing too: the requests are real.
-  bool pump(const std::function<bool()>& pred, double realSeconds = 20.0) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      runFrames(1);
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-    return true;
-  }
   double Global(const std::string& expr) {
     auto r = Lua::LazyDoFunction("ArtifactProbe", "Get", {lua::Value(expr)});
     return r && !r->empty() ? (*r)[0].asNumber(-999) : -999;

@@ -159,16 +159,6 @@ class ResourceServerTest : public orv::test::EngineTest {
     EngineTest::TearDown();
   }
   HttpTestServer& server() { return *server_; }
-  // Frames with real time passing as well (the transfers are real).
-  bool pump(const std::function<bool()>& pred, double realSeconds = 30.0) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      runFrames(1);
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-    return true;
-  }
   // Puts files and their list below /QDX/<dir>; returns the list text.
   std::string Publish(const std::string& dir, const std::vector<std::pair<std::string, std::string>>& files,
                       const std::string& listName = "list.txt") {
