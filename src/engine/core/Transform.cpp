@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace orv::engine {
 
@@ -131,6 +132,14 @@ glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
   return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1.0f));
+}
+
+ORV_TYPE(Transform, Component) {
+  // Every object has its transform; a second one cannot be added by name.
+  type.NoMaker()
+      .Field("localPosition", &Transform::localPosition, &Transform::setLocalPosition)
+      .Field("localRotation", &Transform::localRotation, &Transform::setLocalRotation)
+      .Field("localScale", &Transform::localScale, &Transform::setLocalScale);
 }
 
 }  // namespace orv::engine
