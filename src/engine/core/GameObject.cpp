@@ -55,7 +55,10 @@ void GameObject::ReplaceTransform(Transform* t, const std::shared_ptr<Component>
   t->children_ = std::move(old->children_);
   old->children_.clear();
   if (t->parent_) std::replace(t->parent_->children_.begin(), t->parent_->children_.end(), old, t);
-  for (Transform* child : t->children_) child->parent_ = t;
+  for (Transform* child : t->children_) {
+    child->parent_ = t;
+    child->MarkChanged();
+  }
   old->parent_ = nullptr;
   std::replace_if(components_.begin(), components_.end(), [old](const auto& c) { return c.get() == old; }, holder);
   transform_ = t;
