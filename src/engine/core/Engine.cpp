@@ -10,6 +10,7 @@
 #include <typeinfo>
 
 #include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/gfx/Camera.h"
@@ -25,6 +26,7 @@ Engine* g_engine = nullptr;
 Engine::Engine(std::unique_ptr<RenderDevice> device) : device_(std::move(device)) {
   assert(!g_engine && "one engine per process");
   g_engine = this;
+  MainThreadQueue::MarkMainThread();
   if (!device_) device_ = std::make_unique<NullRenderDevice>();
   Time::frame() = Time::FrameState{};
   Time::frame().lastRealtime = Time::realtimeSinceStartup();
@@ -53,6 +55,7 @@ void Engine::SafeCall(Component& c, const char* what, const std::function<void()
 }
 
 GameObject* Engine::CreateGameObject(std::string name) {
+  ORV_ASSERT_MAIN_THREAD();
   auto go = std::make_shared<GameObject>();
   go->name_ = std::move(name);
   objects_.push_back(go);
@@ -83,6 +86,7 @@ GameObject* Engine::Find(std::string_view name) const {
 }
 
 void Engine::Destroy(Object* object, double delay) {
+  ORV_ASSERT_MAIN_THREAD();
   if (!object || object->destroyed_) return;
   if (auto* t = dynamic_cast<Transform*>(object)) object = t->gameObject();  // a Transform goes with its object
   if (delay <= 0) object->destroyPending_ = true;
@@ -159,6 +163,7 @@ void CopyTree(Engine& engine, const GameObject* src, GameObject* dst, TreeCopy& 
 }  // namespace
 
 GameObject* Engine::Instantiate(const GameObject* original, Transform* parent) {
+  ORV_ASSERT_MAIN_THREAD();
   if (!original || original->destroyed_) return nullptr;
   GameObject* copy = CreateGameObject(original->name() + "(Clone)");
   // Built inactive so that Awake runs once the whole copy exists, fields included.
@@ -286,8 +291,11 @@ void Engine::StartPending() {
 }
 
 void Engine::RunFrame() {
+  ORV_ASSERT_MAIN_THREAD();
   PumpEvents();
   AdvanceTime();
+  // Work other threads handed over, then the services' hooks.
+  MainThreadQueue::Drain();
   RunFrameHooks();
   StartPending();
   RunFixedSteps();

@@ -7,6 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/core/TypeRegistry.h"
 
 namespace orv::engine {
@@ -28,6 +29,7 @@ ORV_TYPE(GameObject, Object) {
 }
 
 Component* GameObject::Attach(std::shared_ptr<Component> component) {
+  ORV_ASSERT_MAIN_THREAD();
   Component* raw = component.get();
   raw->gameObject_ = this;
   if (auto* t = dynamic_cast<Transform*>(raw); t && transform_ && typeid(*transform_) == typeid(Transform) &&
@@ -84,6 +86,7 @@ void GameObject::CollectInChildrenImpl(bool includeInactive, const std::function
 }
 
 void GameObject::SetActive(bool value) {
+  ORV_ASSERT_MAIN_THREAD();
   if (activeSelf_ == value) return;
   activeSelf_ = value;
   HierarchyChanged();

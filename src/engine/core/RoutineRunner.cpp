@@ -5,6 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/core/Time.h"
 
 namespace orv::engine {
@@ -23,6 +24,7 @@ RoutineRunner::Phase RoutineRunner::PhaseOf(const Wait& w) {
 
 std::shared_ptr<CoroutineState> RoutineRunner::Launch(std::shared_ptr<CoroutineState> s, Component* owner,
                                                       bool owned) {
+  ORV_ASSERT_MAIN_THREAD();
   if (owner) {
     s->hasOwner = true;
     s->owner = Handle<Component>(owner);
