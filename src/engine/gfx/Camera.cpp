@@ -2,6 +2,7 @@
 #include "engine/gfx/Camera.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace orv::engine {
 
@@ -26,6 +27,13 @@ Camera* Camera::main() {
         if (!best || cam->depth() < best->depth()) best = cam;
   }
   return best;
+}
+
+ORV_TYPE(Camera, Component) {
+  type.Field("backgroundColor", &Camera::backgroundColor, &Camera::setBackgroundColor)
+      .Field("orthographicSize", &Camera::orthographicSize, &Camera::setOrthographicSize)
+      .Field("depth", &Camera::depth, &Camera::setDepth)
+      .Field("cullingMask", &Camera::cullingMask);
 }
 
 }  // namespace orv::engine

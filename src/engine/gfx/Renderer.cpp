@@ -2,6 +2,7 @@
 #include "engine/gfx/Renderer.h"
 
 #include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace orv::engine {
 
@@ -9,5 +10,7 @@ std::tuple<int, float> Renderer::SortKey() const {
   const float z = transform() ? transform()->position().z : 0.0f;
   return {sortingOrder, -z};
 }
+
+ORV_TYPE(Renderer, Component) { type.Field("sortingOrder", &Renderer::sortingOrder); }
 
 }  // namespace orv::engine
