@@ -58,7 +58,7 @@ Graphic::ScreenQuad Graphic::ToScreen(int screenHeight) {
   return q;
 }
 
-ORV_TYPE(Graphic, Renderer) {
+ORV_TYPE(Graphic, Component) {
   type.Field("color", &Graphic::color, &Graphic::setColor).Field("raycastTarget", &Graphic::raycastTarget);
 }
 
