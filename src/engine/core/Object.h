@@ -26,6 +26,9 @@ class Object : public std::enable_shared_from_this<Object> {
   const std::string& name() const { return name_; }
   virtual void setName(std::string name) { name_ = std::move(name); }
   int GetInstanceID() const { return id_; }
+  // Engine objects alive in the process (scene objects, components, assets,
+  // bundles): what a restart must bring back to its starting figure.
+  static int LiveCount();
 
   // True once the engine has carried out the destruction.
   bool IsDestroyed() const { return destroyed_; }
