@@ -283,7 +283,7 @@ class OrvResource final : public engine::Component {
   static inline ScriptDataCall scriptDataCall;
   // Copies an object template for ResourcesLoad (set where templates are
   // known); nullptr for other assets.
-  static inline std::function<std::shared_ptr<engine::Object>(const std::shared_ptr<engine::Asset>&)>
+  static inline std::function<std::shared_ptr<engine::Object>(const std::shared_ptr<engine::Object>&)>
       instantiateTemplate;
 
   // The queue's state.

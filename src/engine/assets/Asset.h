@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
-// Base of every asset: a named engine object with a type, made from the bytes
-// of a bundle entry or a built-in resource file.
+// Assets: engine objects made from the bytes of a bundle entry or a built-in
+// resource file. Textures, sprites and materials are the drawing layer's own
+// objects; the kinds that only keep bytes (text, font, audio, navigation
+// data) derive from Asset.
 //
 // Ownership: whoever uses an asset keeps a shared_ptr (scene components do);
 // scripts and caches keep Handles. The engine's own list of loaded assets
 // (Resources) keeps each alive until Resources::UnloadUnusedAssets finds that
-// nobody else holds it, or until DestroyAsset is called (a bundle unloaded
-// with its objects does that), after which every Handle reads as null.
+// nobody else holds it, or until it is destroyed (Engine::Destroy; a bundle
+// unloaded with its objects does that), after which every Handle reads null.
 #pragma once
 
 #include <cstddef>
@@ -51,16 +53,6 @@ class Asset : public Object {
   AssetType type() const { return type_; }
   // [Unit: bytes] Memory held by the asset's data.
   virtual size_t byteSize() const { return 0; }
-  // Frees the data now and marks the asset destroyed (Handles read null,
-  // shared_ptr holders see IsDestroyed()). Idempotent.
-  void DestroyAsset();
-
-  // Assets alive in the process.
-  static int LiveCount();
-
- protected:
-  // Drops the data (called once by DestroyAsset).
-  virtual void ReleaseData() {}
 
  private:
   AssetType type_;
@@ -73,14 +65,18 @@ struct AssetSource {
   uint8_t flags = 0;
   std::vector<uint8_t> bytes;
   // Looks up another asset by name for references (templates); may be empty.
-  std::function<std::shared_ptr<Asset>(const std::string& name, AssetType type)> resolve;
+  std::function<std::shared_ptr<Object>(const std::string& name, AssetType type)> resolve;
 };
 
 // Makes the asset of a source as the type asks (a texture entry asked for as
 // a sprite gives a sprite over the whole texture). nullptr, with an error
 // line naming the asset, when the bytes do not decode or the type does not
 // fit.
-std::shared_ptr<Asset> DecodeAsset(AssetSource source, AssetType wanted);
+std::shared_ptr<Object> DecodeAsset(AssetSource source, AssetType wanted);
+// The type of an asset object (Any for objects that are not assets).
+AssetType AssetTypeOf(const Object& object);
+// [Unit: bytes] Memory an asset object holds (pixels, bytes).
+size_t AssetByteSize(const Object& object);
 
 // The asset name of an entry path: the file name without its last extension.
 std::string AssetStem(std::string_view path);

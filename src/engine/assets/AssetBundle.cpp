@@ -9,6 +9,7 @@
 #include "engine/assets/AssetBundleCreateRequest.h"
 #include "engine/assets/AssetBundleRequest.h"
 #include "engine/assets/Resources.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
 namespace orv::engine {
@@ -154,14 +155,14 @@ std::vector<std::string> AssetBundle::GetAllDependencies() const {
   return out;
 }
 
-std::shared_ptr<Asset> AssetBundle::Cached(size_t index, AssetType type) const {
+std::shared_ptr<Object> AssetBundle::Cached(size_t index, AssetType type) const {
   auto it = loaded_.find({index, type});
   if (it == loaded_.end()) return nullptr;
   auto a = it->second.lock();
   return a && !a->IsDestroyed() ? a : nullptr;
 }
 
-std::shared_ptr<Asset> AssetBundle::MakeAsset(size_t index, AssetType type, std::vector<uint8_t> bytes) {
+std::shared_ptr<Object> AssetBundle::MakeAsset(size_t index, AssetType type, std::vector<uint8_t> bytes) {
   if (!data_ || index >= data_->table.entries.size()) return nullptr;
   const BundleEntry& e = data_->table.entries[index];
   const AssetType as = type == AssetType::Any ? e.type : type;
@@ -173,7 +174,7 @@ std::shared_ptr<Asset> AssetBundle::MakeAsset(size_t index, AssetType type, std:
   src.bytes = std::move(bytes);
   // References between assets (templates) look in this bundle, then in the other open ones.
   std::weak_ptr<AssetBundle> self = std::static_pointer_cast<AssetBundle>(shared_from_this());
-  src.resolve = [self](const std::string& name, AssetType t) -> std::shared_ptr<Asset> {
+  src.resolve = [self](const std::string& name, AssetType t) -> std::shared_ptr<Object> {
     if (auto b = self.lock(); b && b->FindEntry(name, t) >= 0) return b->LoadAsset(name, t);
     for (const auto& other : GetAllLoadedAssetBundles())
       if (other->FindEntry(name, t) >= 0) return other->LoadAsset(name, t);
@@ -186,7 +187,7 @@ std::shared_ptr<Asset> AssetBundle::MakeAsset(size_t index, AssetType type, std:
   return asset;
 }
 
-std::shared_ptr<Asset> AssetBundle::LoadAsset(std::string_view name, AssetType type) {
+std::shared_ptr<Object> AssetBundle::LoadAsset(std::string_view name, AssetType type) {
   const int i = FindEntry(name, type);
   if (i < 0) return nullptr;
   const auto index = static_cast<size_t>(i);
@@ -200,11 +201,11 @@ std::shared_ptr<Asset> AssetBundle::LoadAsset(std::string_view name, AssetType t
   }
 }
 
-std::vector<std::shared_ptr<Asset>> AssetBundle::LoadAllAssets(AssetType type) {
-  std::vector<std::shared_ptr<Asset>> out;
+std::vector<std::shared_ptr<Object>> AssetBundle::LoadAllAssets(AssetType type) {
+  std::vector<std::shared_ptr<Object>> out;
   for (size_t i : EntriesOfType(type)) {
     const AssetType as = type == AssetType::Any ? data_->table.entries[i].type : type;
-    std::shared_ptr<Asset> a = Cached(i, as);
+    std::shared_ptr<Object> a = Cached(i, as);
     if (!a) {
       try {
         a = MakeAsset(i, as, ReadBundleEntry(data_->bytes, data_->table.entries[i]));
@@ -232,7 +233,7 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAllAssetsAsync(AssetType ty
 void AssetBundle::Unload(bool unloadAllLoadedObjects) {
   if (unloadAllLoadedObjects)
     for (auto& [key, weak] : loaded_)
-      if (auto a = weak.lock()) a->DestroyAsset();
+      if (auto a = weak.lock(); a && Engine::Exists()) Engine::Get().Destroy(a.get());
   loaded_.clear();
   data_.reset();
   DropClosed();

@@ -8,7 +8,8 @@
 //
 // An asset asked for twice while it lives is the same object. Unload(false)
 // closes the bundle and leaves the assets taken from it to their holders;
-// Unload(true) also destroys them (Handles to them read null). Assets that
+// Unload(true) also destroys them (Engine::Destroy: Handles read null from
+// the end of the frame). Assets that
 // nobody holds any more are freed by Resources::UnloadUnusedAssets.
 //
 // Entry lookup: by the entry's path ("textures/hero.png"), else by its asset
@@ -75,8 +76,8 @@ class AssetBundle final : public Object {
   std::vector<std::string> GetAllDependencies() const;
 
   // nullptr when not found, of another type, or when it does not decode (logged).
-  std::shared_ptr<Asset> LoadAsset(std::string_view name, AssetType type = AssetType::Any);
-  std::vector<std::shared_ptr<Asset>> LoadAllAssets(AssetType type = AssetType::Any);
+  std::shared_ptr<Object> LoadAsset(std::string_view name, AssetType type = AssetType::Any);
+  std::vector<std::shared_ptr<Object>> LoadAllAssets(AssetType type = AssetType::Any);
   std::shared_ptr<AssetBundleRequest> LoadAssetAsync(std::string name, AssetType type = AssetType::Any);
   std::shared_ptr<AssetBundleRequest> LoadAllAssetsAsync(AssetType type = AssetType::Any);
   void Unload(bool unloadAllLoadedObjects);
@@ -85,16 +86,16 @@ class AssetBundle final : public Object {
   // asset of an entry made from its decoded bytes.
   int FindEntry(std::string_view name, AssetType type) const;
   std::vector<size_t> EntriesOfType(AssetType type) const;
-  std::shared_ptr<Asset> MakeAsset(size_t index, AssetType type, std::vector<uint8_t> bytes);
+  std::shared_ptr<Object> MakeAsset(size_t index, AssetType type, std::vector<uint8_t> bytes);
   const std::shared_ptr<Data>& data() const { return data_; }
 
  private:
   AssetBundle() = default;
-  std::shared_ptr<Asset> Cached(size_t index, AssetType type) const;
+  std::shared_ptr<Object> Cached(size_t index, AssetType type) const;
 
   std::string path_;
   std::shared_ptr<Data> data_;
-  std::map<std::pair<size_t, AssetType>, std::weak_ptr<Asset>> loaded_;
+  std::map<std::pair<size_t, AssetType>, std::weak_ptr<Object>> loaded_;
 };
 
 }  // namespace orv::engine

@@ -48,12 +48,12 @@ void AssetBundleRequest::Finish() {
   }
 }
 
-std::shared_ptr<Asset> AssetBundleRequest::asset() {
+std::shared_ptr<Object> AssetBundleRequest::asset() {
   Finish();
   return assets_.empty() ? nullptr : assets_.front();
 }
 
-const std::vector<std::shared_ptr<Asset>>& AssetBundleRequest::allAssets() {
+const std::vector<std::shared_ptr<Object>>& AssetBundleRequest::allAssets() {
   Finish();
   return assets_;
 }

@@ -22,8 +22,8 @@ class AssetBundleRequest final : public AsyncOperation {
   bool isDone() const override;
   // The first asset (nullptr when none was found or it did not decode, or
   // while running).
-  std::shared_ptr<Asset> asset();
-  const std::vector<std::shared_ptr<Asset>>& allAssets();
+  std::shared_ptr<Object> asset();
+  const std::vector<std::shared_ptr<Object>>& allAssets();
 
  private:
   struct Decoded {
@@ -37,7 +37,7 @@ class AssetBundleRequest final : public AsyncOperation {
   AssetType type_;
   mutable std::future<std::vector<Decoded>> work_;
   bool finished_ = false;
-  std::vector<std::shared_ptr<Asset>> assets_;
+  std::vector<std::shared_ptr<Object>> assets_;
 };
 
 }  // namespace orv::engine

@@ -15,6 +15,6 @@ AudioClip::Format AudioClip::Sniff(const std::vector<uint8_t>& b) {
   return Format::Unknown;
 }
 
-void AudioClip::ReleaseData() { std::vector<uint8_t>().swap(bytes_); }
+void AudioClip::ReleaseResources() { std::vector<uint8_t>().swap(bytes_); }
 
 }  // namespace orv::engine

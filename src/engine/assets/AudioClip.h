@@ -25,7 +25,7 @@ class AudioClip final : public Asset {
   static Format Sniff(const std::vector<uint8_t>& bytes);
 
  protected:
-  void ReleaseData() override;
+  void ReleaseResources() override;
 
  private:
   std::vector<uint8_t> bytes_;

@@ -31,7 +31,7 @@ std::shared_ptr<Font> FontAsset::font() {
   return font_;
 }
 
-void FontAsset::ReleaseData() {
+void FontAsset::ReleaseResources() {
   font_.reset();
   std::vector<uint8_t>().swap(bytes_);
 }

@@ -29,7 +29,7 @@ class FontAsset final : public Asset {
   static bool LooksLikeFont(const std::vector<uint8_t>& bytes);
 
  protected:
-  void ReleaseData() override;
+  void ReleaseResources() override;
 
  private:
   std::vector<uint8_t> bytes_;

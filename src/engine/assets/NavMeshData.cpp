@@ -6,6 +6,6 @@ namespace orv::engine {
 NavMeshData::NavMeshData(std::string name, std::vector<uint8_t> bytes)
     : Asset(AssetType::NavMeshData, std::move(name)), bytes_(std::move(bytes)) {}
 
-void NavMeshData::ReleaseData() { std::vector<uint8_t>().swap(bytes_); }
+void NavMeshData::ReleaseResources() { std::vector<uint8_t>().swap(bytes_); }
 
 }  // namespace orv::engine

@@ -19,7 +19,7 @@ class NavMeshData final : public Asset {
   size_t byteSize() const override { return bytes_.capacity(); }
 
  protected:
-  void ReleaseData() override;
+  void ReleaseResources() override;
 
  private:
   std::vector<uint8_t> bytes_;

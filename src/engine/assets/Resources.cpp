@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::shared_ptr<Asset>>& Tracked() {
-  static std::vector<std::shared_ptr<Asset>> list;
+std::vector<std::shared_ptr<Object>>& Tracked() {
+  static std::vector<std::shared_ptr<Object>> list;
   return list;
 }
 
@@ -62,7 +62,7 @@ AssetType Resources::AssetTypeForFile(std::string_view path) {
   return AssetType::TextAsset;
 }
 
-std::shared_ptr<Asset> Resources::Load(std::string_view path, AssetType type) {
+std::shared_ptr<Object> Resources::Load(std::string_view path, AssetType type) {
   if (!IsSafeRelativePath(path)) {
     Log::Error("Resources.Load refused the path \"" + std::string(path) + "\"");
     return nullptr;
@@ -84,14 +84,8 @@ std::shared_ptr<Asset> Resources::Load(std::string_view path, AssetType type) {
   return asset;
 }
 
-void Resources::Track(const std::shared_ptr<Asset>& asset) {
+void Resources::Track(const std::shared_ptr<Object>& asset) {
   if (asset) Tracked().push_back(asset);
-}
-
-void Resources::Forget(const Asset* asset) {
-  auto& list = Tracked();
-  list.erase(std::remove_if(list.begin(), list.end(), [asset](const auto& a) { return a.get() == asset; }),
-             list.end());
 }
 
 size_t Resources::UnloadUnusedAssets() {
@@ -100,7 +94,7 @@ size_t Resources::UnloadUnusedAssets() {
   for (bool again = true; again;) {
     again = false;
     for (size_t i = 0; i < list.size();) {
-      if (list[i].use_count() == 1) {
+      if (list[i].use_count() == 1 || list[i]->IsDestroyed()) {
         // Moved out first: its destructor may release other tracked assets.
         auto gone = std::move(list[i]);
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
@@ -119,7 +113,7 @@ size_t Resources::TrackedCount() { return Tracked().size(); }
 
 size_t Resources::TrackedBytes() {
   size_t n = 0;
-  for (const auto& a : Tracked()) n += a->byteSize();
+  for (const auto& a : Tracked()) n += AssetByteSize(*a);
   return n;
 }
 

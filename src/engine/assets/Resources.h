@@ -24,7 +24,7 @@ class Resources {
   // without its extension ("Data/items" finds "Data/items.bytes"). The type
   // comes from the extension (AssetTypeForFile). nullptr when it is missing,
   // the path is unsafe, or the type does not fit (logged).
-  static std::shared_ptr<Asset> Load(std::string_view path, AssetType type = AssetType::Any);
+  static std::shared_ptr<Object> Load(std::string_view path, AssetType type = AssetType::Any);
   // "<dataPath>/Resources".
   static std::string Folder();
   // The asset type a source file is stored as, by its extension (.png .jpg
@@ -34,14 +34,12 @@ class Resources {
   static AssetType AssetTypeForFile(std::string_view path);
 
   // Starts tracking an asset (bundles and Load do this).
-  static void Track(const std::shared_ptr<Asset>& asset);
-  // Stops tracking (DestroyAsset does this).
-  static void Forget(const Asset* asset);
-  // Frees the tracked assets nothing else holds, repeatedly (a freed sprite
-  // may free its texture). Returns how many were freed.
+  static void Track(const std::shared_ptr<Object>& asset);
+  // Frees the tracked assets nothing else holds, and forgets destroyed ones,
+  // repeatedly (a freed sprite may free its texture). Returns how many went.
   static size_t UnloadUnusedAssets();
   static size_t TrackedCount();
-  // [Unit: bytes] Sum of byteSize() over the tracked assets.
+  // [Unit: bytes] Sum of AssetByteSize over the tracked assets.
   static size_t TrackedBytes();
 };
 

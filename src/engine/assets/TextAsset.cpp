@@ -6,6 +6,6 @@ namespace orv::engine {
 TextAsset::TextAsset(std::string name, std::vector<uint8_t> bytes)
     : Asset(AssetType::TextAsset, std::move(name)), bytes_(std::move(bytes)) {}
 
-void TextAsset::ReleaseData() { std::vector<uint8_t>().swap(bytes_); }
+void TextAsset::ReleaseResources() { std::vector<uint8_t>().swap(bytes_); }
 
 }  // namespace orv::engine
