@@ -127,6 +127,13 @@ int AssetBundle::FindEntry(std::string_view name, AssetType type) const {
     if (es[i].name == name && TypeFits(es[i], type)) return static_cast<int>(i);
   for (size_t i = 0; i < es.size(); ++i)
     if (AssetStem(es[i].name) == name && TypeFits(es[i], type)) return static_cast<int>(i);
+  // "ui/icons.atlas.json" is also found as "icons".
+  for (size_t i = 0; i < es.size(); ++i) {
+    const std::string stem = AssetStem(es[i].name);
+    if (stem.size() > name.size() && stem.compare(0, name.size(), name) == 0 && stem[name.size()] == '.' &&
+        TypeFits(es[i], type))
+      return static_cast<int>(i);
+  }
   return -1;
 }
 

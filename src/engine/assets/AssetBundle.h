@@ -13,8 +13,9 @@
 // nobody holds any more are freed by Resources::UnloadUnusedAssets.
 //
 // Entry lookup: by the entry's path ("textures/hero.png"), else by its asset
-// name (the file name without extension, "hero"); the first entry in table
-// order wins. A texture entry flagged as a sprite may be asked for as a
+// name (the file name without its last extension, "hero"), else by the file
+// name without all its extensions ("icons" for "icons.atlas.json"); the first
+// entry in table order wins. A texture entry flagged as a sprite may be asked for as a
 // Sprite. Main thread only, except that the asynchronous forms read and
 // decompress on a worker thread and make the assets on the main thread.
 #pragma once
