@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "client/packing/FileSource.h"
+#include "engine/io/FileSource.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace orv {
+namespace orv::engine {
 
 FileSource::FileSource(std::string_view path) { Open(path); }
 
@@ -61,4 +61,4 @@ uint64_t FileSource::Size() const {
   return static_cast<uint64_t>(st.st_size);
 }
 
-}  // namespace orv
+}  // namespace orv::engine

@@ -16,10 +16,10 @@
 #include <memory>
 #include <vector>
 
-#include "client/packing/ByteSink.h"
-#include "client/packing/LZ4Chunk.h"
+#include "engine/io/ByteSink.h"
+#include "engine/io/LZ4Chunk.h"
 
-namespace orv {
+namespace orv::engine {
 
 class LZ4ChunkWriter {
  public:
@@ -55,4 +55,4 @@ class LZ4ChunkWriter {
   ByteSink* sink_ = nullptr;
 };
 
-}  // namespace orv
+}  // namespace orv::engine

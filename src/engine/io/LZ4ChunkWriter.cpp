@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "client/packing/LZ4ChunkWriter.h"
+#include "engine/io/LZ4ChunkWriter.h"
 
 #include <lz4.h>
 #include <lz4hc.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace orv {
+namespace orv::engine {
 
 LZ4ChunkWriter::LZ4ChunkWriter(bool highCompression, size_t blockSize)
     : high_(highCompression), blockSize_(std::clamp<size_t>(blockSize, 1, kLZ4BlockSize)) {
@@ -75,4 +75,4 @@ void LZ4ChunkWriter::Emit() {
     sink_->Write(block_.data(), n);
 }
 
-}  // namespace orv
+}  // namespace orv::engine

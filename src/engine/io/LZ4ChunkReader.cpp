@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "client/packing/LZ4ChunkReader.h"
+#include "engine/io/LZ4ChunkReader.h"
 
 #include <lz4.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-namespace orv {
+namespace orv::engine {
 
 LZ4ChunkReader::LZ4ChunkReader() { block_.resize(kLZ4BlockSize); }
 
@@ -163,4 +163,4 @@ bool LZ4ChunkReader::NextChunk(uint8_t* direct, size_t room, size_t& directBytes
   }
 }
 
-}  // namespace orv
+}  // namespace orv::engine

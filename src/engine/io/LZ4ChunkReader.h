@@ -22,10 +22,10 @@
 #include <span>
 #include <vector>
 
-#include "client/packing/FileSource.h"
-#include "client/packing/LZ4Chunk.h"
+#include "engine/io/FileSource.h"
+#include "engine/io/LZ4Chunk.h"
 
-namespace orv {
+namespace orv::engine {
 
 class LZ4ChunkReader {
  public:
@@ -79,4 +79,4 @@ class LZ4ChunkReader {
   bool open_ = false;
 };
 
-}  // namespace orv
+}  // namespace orv::engine

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace orv {
+namespace orv::engine {
 
 class ByteSink {
  public:
@@ -42,4 +42,4 @@ class OstreamSink final : public ByteSink {
   std::ostream* out_;
 };
 
-}  // namespace orv
+}  // namespace orv::engine

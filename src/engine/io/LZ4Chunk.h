@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace orv {
+namespace orv::engine {
 
 // Flag values of a chunk.
 struct ChunkFlags {
@@ -53,4 +53,4 @@ inline size_t WriteVarint(uint8_t* out, uint64_t v) {
   return n;
 }
 
-}  // namespace orv
+}  // namespace orv::engine

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace orv {
+namespace orv::engine {
 
 class FileSource {
  public:
@@ -40,4 +40,4 @@ class FileSource {
   std::string path_;
 };
 
-}  // namespace orv
+}  // namespace orv::engine
