@@ -12,7 +12,11 @@
 #include "client/packing/RMSGlobal.h"
 #include "client/resources/OrvResource.h"
 #include "engine/core/Log.h"
+#include "engine/gfx/Sprite.h"
+#include "engine/gfx/Texture.h"
 #include "engine/web/WebRequest.h"
+
+#include <fmt/format.h>
 
 namespace orv {
 
@@ -241,7 +245,95 @@ void ManPicFile::FilleSpriteRect(std::span<uint8_t> textureByte, int32_t texture
   }
 }
 
+// ---- sprites ---------------------------------------------------------------------
+
+namespace {
+constexpr int kAtlasSize = 512;  // the display's RoleAtlasSize
+
+std::string Stem(const std::string& name) {
+  const auto slash = name.find_last_of('/');
+  std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  const auto dot = base.find_last_of('.');
+  return dot == std::string::npos ? base : base.substr(0, dot);
+}
+}  // namespace
+
+void ManPicFile::FinishAtlas(const std::shared_ptr<engine::Texture>& atlas) {
+  atlas->LoadRawTextureData(textureBuffer);
+  atlas->Compress(true);
+  atlas->Apply(false, true);
+}
+
+void ManPicFile::LoadAllAsSprite(bool freeBinaryData, bool reset) {
+  if (!m_bLoad) return;
+  if (!manpicSpriteList.empty()) {
+    if (!(reset && m_picStream)) return;
+    manpicSpriteList.clear();
+    m_atlases.clear();
+  }
+  const int S = kAtlasSize;
+  textureBuffer.resize(static_cast<size_t>(S) * S * 4);
+  std::shared_ptr<engine::Texture> atlas;
+  std::vector<engine::Rect> free;
+  int atlasNo = -1;
+  const std::string stem = Stem(m_FileName);
+  std::vector<uint8_t> scratch;
+  for (size_t i = 0; i < m_manpiclist.size(); ++i) {
+    ManPicSingle& a = *m_manpiclist[i];
+    auto& sprites = manpicSpriteList.emplace_back(a.m_picFileHeaders.size());
+    for (size_t k = 0; k < a.m_picFileHeaders.size(); ++k) {
+      const sPicFileHeader& h = a.m_picFileHeaders[k];
+      try {
+        const auto px = a.FramePixels(static_cast<int32_t>(k), scratch);
+        if (px.empty()) throw std::runtime_error("the frame's pixels cannot be read");
+        engine::Rect r{0, 0, static_cast<float>(h.NewWidth + 2), static_cast<float>(h.NewHeight + 2)};
+        if (!GetRect(free, r)) {
+          if (atlas) FinishAtlas(atlas);
+          ++atlasNo;
+          atlas = engine::Texture::Create(S, S, stem + "_" + std::to_string(atlasNo));
+          m_atlases.push_back(atlas);
+          free = {engine::Rect{0, 0, static_cast<float>(S), static_cast<float>(S)}};
+          std::fill(textureBuffer.begin(), textureBuffer.end(), 0);
+          if (!GetRect(free, r)) {
+            Log::Error("Create Role Atlas Error");
+            continue;
+          }
+        }
+        if (h.NewWidth == 0 || h.NewHeight == 0) continue;  // nothing to show
+        const int x = static_cast<int>(r.x), y = static_cast<int>(r.y);
+        FilleSpriteRect(textureBuffer, S, px, x, y, h.NewWidth, h.NewHeight);
+        const glm::vec2 pivot(
+            -static_cast<float>(h.AddX + h.XOffset + a.PosX()) / h.NewWidth,
+            static_cast<float>(h.NewHeight + h.YOffset + 192 - h.AddY - a.PosY()) / h.NewHeight);
+        sprites[k] = engine::Sprite::Create(atlas, engine::Rect{r.x, r.y, float(h.NewWidth), float(h.NewHeight)}, pivot,
+                                            100.0f, stem + "_" + std::to_string(i) + "_" + std::to_string(k));
+      } catch (const std::exception& e) {
+        Log::Error(fmt::format("LoadPNGBytes \"{0}\" Fail !! Exception : {1}", m_FileName, e.what()));
+      }
+    }
+  }
+  if (atlas) FinishAtlas(atlas);
+  if (freeBinaryData) {
+    m_picStream.reset();
+    for (auto& a : m_manpiclist) a->m_Reader.reset();
+  }
+}
+
+std::shared_ptr<engine::Sprite> ManPicFile::GetSprite(int32_t aAct, int32_t aDir, int32_t aFrameidx) const {
+  if (manpicSpriteList.empty()) return nullptr;
+  const ManPicSingle* a = DrawnAnimation(aAct, aDir);
+  if (!a) return nullptr;
+  size_t i = 0;
+  while (i < m_manpiclist.size() && m_manpiclist[i].get() != a) ++i;
+  if (i >= manpicSpriteList.size()) return nullptr;
+  const auto& sprites = manpicSpriteList[i];
+  if (aFrameidx < 0 || aFrameidx >= static_cast<int32_t>(sprites.size())) aFrameidx = 0;
+  return sprites.empty() ? nullptr : sprites[static_cast<size_t>(aFrameidx)];
+}
+
 void ManPicFile::ClearManPic() {
+  manpicSpriteList.clear();
+  m_atlases.clear();
   m_manpiclist.clear();
   m_picStream.reset();
   m_ManHeader = sManHeader{};

@@ -23,6 +23,11 @@
 #include "engine/core/Routine.h"
 #include "engine/ui/Rect.h"
 
+namespace orv::engine {
+class Sprite;
+class Texture;
+}  // namespace orv::engine
+
 namespace orv {
 
 class DataReader;
@@ -41,6 +46,11 @@ class ManPicFile : public std::enable_shared_from_this<ManPicFile> {
   std::vector<std::unique_ptr<ManPicSingle>> m_manpiclist;  // animation n of AniInd is element n - 1
   std::shared_ptr<DataReader> m_picStream;                  // the open file's bytes
   ManPicLoadCallback m_loadcallback;
+  // One sprite array per animation, one sprite per frame (empty where a frame
+  // could not be packed); built by LoadAllAsSprite.
+  std::vector<std::vector<std::shared_ptr<engine::Sprite>>> manpicSpriteList;
+  // The atlas textures the sprites are on.
+  std::vector<std::shared_ptr<engine::Texture>> m_atlases;
   bool m_initialized = false;
   bool m_bLoad = false;
   std::string m_FileName;
@@ -94,6 +104,16 @@ class ManPicFile : public std::enable_shared_from_this<ManPicFile> {
   bool SetRawToTexture(std::span<uint8_t> destRaw, int64_t aStart, int32_t aWidth, int32_t aHeight, int32_t aAct,
                        int32_t aDir, int32_t aFrameidx, bool bPicDataOnley, bool bSingleLayer);
 
+  // ---- sprites
+  // Packs every frame into 512 x 512 atlas textures (frames padded by 2
+  // pixels) and makes one sprite per frame. Built once; `reset` rebuilds
+  // while the file is still open. `freeBinaryData` closes the file after
+  // building (no rebuild, no canvas drawing of uncached frames after that).
+  void LoadAllAsSprite(bool freeBinaryData, bool reset);
+  // The sprite of (act, dir) (rest-action fallback), frame index beyond the
+  // count = frame 0; nullptr when none was built.
+  std::shared_ptr<engine::Sprite> GetSprite(int32_t aAct, int32_t aDir, int32_t aFrameidx) const;
+
   // ---- atlas packing helpers (also used by the display atlas)
   // Takes the first free rectangle that holds `require`, places require at its
   // corner and puts back the two pieces of the better split.
@@ -112,6 +132,7 @@ class ManPicFile : public std::enable_shared_from_this<ManPicFile> {
 
  private:
   bool Fail(const char* why);
+  void FinishAtlas(const std::shared_ptr<engine::Texture>& atlas);
 };
 
 }  // namespace orv

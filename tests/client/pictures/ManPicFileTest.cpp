@@ -9,6 +9,8 @@
 #include "PictureFixtures.h"
 #include "client/core/Coroutines.h"
 #include "client/pictures/ManPicFile.h"
+#include "engine/gfx/Sprite.h"
+#include "engine/gfx/Texture.h"
 #include "support/TestEngine.h"
 
 using namespace orv;
@@ -351,6 +353,62 @@ TEST_F(ManPicFileTest, ClearManPicUnloadsEverything) {
   EXPECT_TRUE(f->m_manpiclist.empty());
   EXPECT_EQ(f->GetActDirPicidx(0, 0), 0);
   EXPECT_FALSE(f->SetRawToTexture(canvas, kMid, 64, 64, 0, 0, 0, false, true));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ManPicFileTest, SpritesArePackedIntoAtlasPagesOnceWithTheirPivots) {
+  auto w = test::RestAndWalk();
+  // A padded 302 x 302 frame leaves no room for a second one on a 512 page,
+  // so these four take four pages (the first shares page 0 with the small
+  // frames); a frame wider than any page opens a fifth and gets no sprite.
+  ManPicWriter::Animation big;
+  for (int i = 0; i < 4; ++i) big.frames.push_back(test::MakeFrame(300, 300, test::Solid(300, 300, 1, 2, 3, 255)));
+  big.frames.push_back(test::MakeFrame(600, 4, test::Solid(600, 4, 9, 9, 9, 255)));
+  big.frames.push_back(test::MakeFrame(3, 3, test::Coded(3, 3, 42), 4, 5));
+  w.Add(2, 0, big);
+  auto f = Open(w.Build());
+  f->m_FileName = "man/body.pic";
+  f->LoadAllAsSprite(false, false);
+  ASSERT_EQ(f->manpicSpriteList.size(), 10u);
+  EXPECT_TRUE(log().Contains(LogLevel::Error, "Create Role Atlas Error"));
+  EXPECT_EQ(f->manpicSpriteList[9][4], nullptr);
+  ASSERT_EQ(f->m_atlases.size(), 5u);
+  EXPECT_EQ(f->m_atlases[0]->name(), "body_0");
+  EXPECT_EQ(f->m_atlases[4]->name(), "body_4");
+  EXPECT_FALSE(f->m_atlases[0]->isReadable()) << "a finished page keeps only its device copy";
+
+  // The last small frame went on the last page; its pixels are in the shared buffer.
+  auto s = f->manpicSpriteList[9][5];
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->texture(), f->m_atlases[4]);
+  EXPECT_EQ(s->rect().width, 3);
+  const int x = static_cast<int>(s->rect().x), y = static_cast<int>(s->rect().y);
+  const uint8_t* p = &ManPicFile::textureBuffer[((static_cast<size_t>(y) + 2) * 512 + x + 1) * 4];
+  EXPECT_EQ(p[0], 1);
+  EXPECT_EQ(p[1], 2);
+  EXPECT_EQ(p[2], 42);
+  // Pivot: (-(XOffset + PosX) / NewWidth, (NewHeight + YOffset + 192 - PosY) / NewHeight).
+  EXPECT_FLOAT_EQ(s->pivot().x, -4.0f / 3);
+  EXPECT_FLOAT_EQ(s->pivot().y, (3 + 5 + 192) / 3.0f);
+  EXPECT_FLOAT_EQ(s->pixelsPerUnit(), 100);
+
+  // Lookup: the rest fallback and frame 0 beyond the count.
+  EXPECT_EQ(f->GetSprite(1, 4, 0), f->manpicSpriteList[4][0]);
+  EXPECT_EQ(f->GetSprite(0, 4, 7), f->manpicSpriteList[4][0]);
+  EXPECT_EQ(f->GetSprite(1, 2, 1), f->manpicSpriteList[8][1]);
+
+  // Built once; `reset` rebuilds while the file is open, not after it was freed.
+  const auto first = f->GetSprite(0, 0, 0);
+  f->LoadAllAsSprite(false, false);
+  EXPECT_EQ(f->GetSprite(0, 0, 0), first);
+  f->LoadAllAsSprite(true, true);
+  const auto rebuilt = f->GetSprite(0, 0, 0);
+  EXPECT_NE(rebuilt, first);
+  f->LoadAllAsSprite(false, true);
+  EXPECT_EQ(f->GetSprite(0, 0, 0), rebuilt) << "the file was closed by the last build";
 }
 
 }  // namespace
