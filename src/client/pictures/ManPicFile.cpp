@@ -38,7 +38,7 @@ void ManPicFile::LoadManPic(const std::string& aFileName, ManPicLoadCallback aca
 
 engine::Routine ManPicFile::LoadTask() {
   // The task keeps the file alive: the cache may drop it while we wait.
-  auto self = shared_from_this();
+  auto self = std::static_pointer_cast<ManPicFile>(shared_from_this());
   bool ok = false;
   if (m_filepath.empty()) {
     Log::Error("LoadManPicFile refused picture name: " + m_FileName);

@@ -20,6 +20,7 @@
 
 #include "client/pictures/ManPicSingle.h"
 #include "client/pictures/sPicFileHeader.h"
+#include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "engine/ui/Rect.h"
 
@@ -35,7 +36,7 @@ class DataReader;
 // A file tells its cache that its load ended (with or without success).
 using ManPicLoadCallback = std::function<void(const std::string& aName)>;
 
-class ManPicFile : public std::enable_shared_from_this<ManPicFile> {
+class ManPicFile : public engine::Object {
  public:
   ManPicFile();
   ~ManPicFile();
