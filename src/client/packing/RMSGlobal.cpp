@@ -153,6 +153,12 @@ bool RMSGlobal::DecompressFile(const std::string& inFile, const std::string& out
 }
 
 bool RMSGlobal::DecompressArray(std::span<const uint8_t> inArray, std::span<uint8_t> outArray) {
+  size_t written = 0;
+  return DecompressArray(inArray, outArray, written);
+}
+
+bool RMSGlobal::DecompressArray(std::span<const uint8_t> inArray, std::span<uint8_t> outArray, size_t& written) {
+  written = 0;
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) {
     Log::Exception(std::string_view("zlib initialisation failed"));
@@ -180,6 +186,7 @@ bool RMSGlobal::DecompressArray(std::span<const uint8_t> inArray, std::span<uint
     if (rc == Z_OK && usedIn == 0 && usedOut == 0) rc = Z_BUF_ERROR;
   }
   inflateEnd(&zs);
+  written = outArray.size() - outLeft;
   if (rc == Z_STREAM_END) return true;
   if (rc == Z_BUF_ERROR)
     Log::Exception(std::string_view(outLeft == 0 ? "DecompressArray: the output array is too small"
