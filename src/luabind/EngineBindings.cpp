@@ -15,6 +15,7 @@
 #include "engine/platform/Application.h"
 #include "luabind/Class.h"
 #include "luabind/LuaLooper.h"
+#include "luabind/engine/GfxBinders.h"
 
 namespace orv::lua {
 
@@ -93,6 +94,9 @@ void BindEngineClasses() {
   Class<Camera>("Camera")
       .Base<Component>()
       .StaticProperty("main", &Camera::main);
+  BindTexture();
+  BindSprite();
+  BindMaterial();
 
   Class<Transform>("Transform")
       .Base<Component>()
