@@ -148,3 +148,102 @@ TEST_F(NetScriptTest, CommandsReachTheScriptHandlerOneByOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// The simulator's side of the end-to-end run: each command of the client is
+// answered in a way that exercises one path of the client's receive side.
+const char* const kSimScript = R"(
+local function reply(main, sub, payload)   -- int32 length, the payload, a WriteString text
+  return struct.pack('<i', #payload) .. payload .. struct.pack('<H', 2) .. 'o\0k\0'
+end
+function on_command(main, sub, payload)
+  if main == 1 then                        -- login (no sub-kind byte on the wire): one whole frame
+    send(1, 2, reply(main, sub, payload))
+  elseif main == 3 then                    -- no sub-kind byte either: the answer arrives byte by byte
+    local f = frame(3, 1, reply(main, sub, payload))
+    for i = 1, #f do write(f:sub(i, i)); sleep(0.001) end
+  elseif main == 2 then                    -- three frames and half of a fourth in one write, then the rest
+    local d = frame(2, 4, reply(main, sub, payload))
+    write(frame(2, 1, reply(main, sub, 'a')) .. frame(2, 2, reply(main, sub, 'b')) .. frame(2, 3, reply(main, sub, 'c')) .. d:sub(1, 5))
+    sleep(0.05)
+    write(d:sub(6))
+  elseif main == 5 then                    -- a frame with a broken magic, then a good one
+    write('\0\0\0' .. frame(5, 1, reply(main, sub, 'bad')):sub(4))
+    send(5, 2, reply(main, sub, 'good'))
+  elseif main == 9 then                    -- the client's handler raises on (9, 1); (9, 2) must still arrive
+    send(9, 1, reply(main, sub, 'boom')); send(9, 2, reply(main, sub, 'after'))
+  else                                     -- a move and anything else: echoed
+    send(main, sub, reply(main, sub, payload))
+  end
+end
+)";
+
+TEST_F(NetScriptTest, ScriptTalksToTheSimulatorOverLoopback) {
+  test::TempDir dir;
+  const auto script = dir / "sim.lua";
+  test::WriteFile(script, kSimScript);
+  test::GameSimProcess sim({"--port", "0", "--script", script.string()});
+  ASSERT_NE(sim.port(), 0);
+  const uint16_t refused = test::ClosedPort();
+  ASSERT_EQ(Run(R"(
+    events, got = {}, {}
+    OrvNetwork.onSocketConnected = function() events[#events + 1] = 'connected' end
+    OrvNetwork.onSocketError = function(code) events[#events + 1] = 'error ' .. code end
+    OrvNetwork.onCommand = function(main, sub, p)
+      local n = p:ReadInt32()
+      local text = p:ReadBytes(n) .. '|' .. p:ReadString(Packet.EncodingType.Unicode, p:ReadUInt16() * 2, 0)
+      text = text:gsub('[^%w|]', function(c) return string.format('%%%02x', c:byte()) end)
+      got[#got + 1] = main .. '/' .. sub .. ' ' .. text
+      if main == 9 and sub == 1 then error('the handler fails on purpose') end
+    end
+    function send(main, sub, payload)
+      local p = Packet.sendPacket
+      p:Clear(); p:WriteBytes(payload, 0, #payload)
+      OrvNetwork.SendPacket(main, sub, p)
+      assert(p.Length == 0, 'the payload is consumed')
+    end
+    function connected(n)
+      local c = 0
+      for _, e in ipairs(events) do if e == 'connected' then c = c + 1 end end
+      return c >= n and OrvNetwork.instance.SocketConnected
+    end
+    OrvNetwork.Connect('127.0.0.1', )" + std::to_string(sim.port()) + R"()
+  )"), "");
+  auto eval = [this](const std::string& expr) { return Run("assert(" + expr + ")").empty(); };
+  ASSERT_TRUE(pump([&] { return eval("connected(1)"); }));
+  EXPECT_TRUE(eval("OrvNetwork.instance:Status() == ENetStatus.Connected or OrvNetwork.instance:Status() == ENetStatus.CanLogin"));
+
+  ASSERT_EQ(Run(R"(
+    send(1, 7, 'login'); send(3, 7, 'bytes'); send(2, 0, 'd')
+    local move = Packet.sendPacket
+    move:Clear(); move:AddUshort(300); move:AddUshort(10); OrvNetwork.SendPacket(4, 1, move)
+    send(5, 0, ''); send(9, 0, '')
+  )"), "");
+  const char* expected =
+      "1/2 login|ok;3/1 bytes|ok;2/1 a|ok;2/2 b|ok;2/3 c|ok;2/4 d|ok;4/1 %2c%01%0a%00|ok;5/1 bad|ok;5/2 good|ok;"
+      "9/1 boom|ok;9/2 after|ok";
+  ASSERT_TRUE(pump([&] { return eval("#got >= 11"); })) << "commands received: " << (eval("#got >= 1") ? "some" : "none");
+  EXPECT_TRUE(eval(std::string("table.concat(got, ';') == '") + expected + "'"))
+      << (Run("error(table.concat(got, ';'))"));
+  // The kinds the client sent, as the simulator read them: no sub-kind byte for 1 and 3.
+  EXPECT_TRUE(sim.WaitLine("main=1 sub=0 len=5 payload=6c6f67696e"));
+  EXPECT_TRUE(sim.WaitLine("main=3 sub=0 len=5"));
+  EXPECT_TRUE(sim.WaitLine("main=4 sub=1 len=4 payload=2c010a00"));
+  EXPECT_EQ(log().Count(engine::LogLevel::Error, "333333333333333333333333  Head Error!!"), 3);
+  EXPECT_TRUE(log().Contains(engine::LogLevel::Exception, "the handler fails on purpose"));
+
+  // Reset and connect again: the same handlers go on working.
+  ASSERT_EQ(Run("got = {}; OrvNetwork.Reset(); OrvNetwork.Connect('127.0.0.1', " + std::to_string(sim.port()) + ")"), "");
+  ASSERT_TRUE(pump([&] { return eval("connected(2)"); }));
+  ASSERT_EQ(Run("send(4, 2, 'again')"), "");
+  ASSERT_TRUE(pump([&] { return eval("#got >= 1"); }));
+  EXPECT_TRUE(eval("got[1] == '4/2 again|ok'"));
+
+  // A refused connection arrives as onSocketError with its code.
+  ASSERT_EQ(Run("OrvNetwork.Connect('127.0.0.1', " + std::to_string(refused) + ")"), "");
+  ASSERT_TRUE(pump([&] { return eval("events[#events]:sub(1, 5) == 'error'"); }));
+  EXPECT_TRUE(eval("events[#events] == 'error ' .. SocketError.ConnectionRefused and SocketError.ConnectionRefused == 10061"));
+}
+
+}  // namespace
