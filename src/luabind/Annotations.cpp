@@ -13,7 +13,9 @@
 #include <string>
 
 #include "luabind/BindingRegistry.h"
+#include "engine/core/TypeInfo.h"
 #include "luabind/ClassInfo.h"
+#include "luabind/FieldProperties.h"
 
 namespace orv::lua {
 
@@ -427,7 +429,7 @@ lpeg = {}
 )LUA";
 
 std::string FieldNote(const Member& m) {
-  std::string note = m.description;
+  std::string note = m.description.empty() && m.field ? m.field->description : m.description;
   auto add = [&note](const char* what) {
     if (!note.empty()) note += " ";
     note += what;
@@ -512,10 +514,11 @@ void BindingRegistry::WriteAnnotations(std::ostream& out) {
         case Member::Kind::Property:
         case Member::Kind::StaticProperty:
         case Member::Kind::Constant:
-          out << "---@field " << m.name << " " << (m.type ? m.type() : "any") << " " << FieldNote(m) << "\n";
+          out << "---@field " << m.name << " " << (m.field ? LuaTypeOfField(*m.field) : m.type ? m.type() : "any")
+              << (FieldNote(m).empty() ? "" : " ") << FieldNote(m) << "\n";
           break;
         case Member::Kind::Enum:
-          out << "---@field " << m.name << " " << c->name << "." << m.name << " " << FieldNote(m) << "\n";
+          out << "---@field " << m.name << " " << c->name << "." << m.name << " " << FieldNote(m) << "\n";  // never empty
           break;
         default: break;
       }

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "luabind/ClassInfo.h"
+#include "luabind/FieldProperties.h"
 #include "luabind/LuaApi.h"
 #include "luabind/Stack.h"
 
@@ -279,6 +280,7 @@ void BindingRegistry::Describe() {
   std::stable_sort(r.binders.begin(), r.binders.end(),
                    [](const auto& a, const auto& b) { return std::string_view(a.first) < b.first; });
   for (auto& [name, binder] : r.binders) binder();
+  LinkRegistryTypes(r.classes);
 }
 
 const std::vector<ClassInfo*>& BindingRegistry::classes() {

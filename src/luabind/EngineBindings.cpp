@@ -5,7 +5,7 @@
 // engine grows. Called first by BindingRegistry::Describe (a static
 // initialiser here would be dropped: this library is not linked whole).
 #include "engine/core/Component.h"
-#include "engine/core/ComponentFactory.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -15,6 +15,7 @@
 #include "engine/platform/Application.h"
 #include "luabind/Class.h"
 #include "luabind/LuaLooper.h"
+#include "luabind/engine/GfxBinders.h"
 
 namespace orv::lua {
 
@@ -85,10 +86,6 @@ void BindEngineClasses() {
       .Doc("The object's own active flag.")
       .Property("activeInHierarchy", &GameObject::activeInHierarchy)
       .Doc("Active, and every parent active too.")
-      .Property("layer", &GameObject::layer, &GameObject::setLayer)
-      .Doc("The render layer (0..31).")
-      .Property("tag", &GameObject::tag, &GameObject::setTag)
-      .Doc("The object's tag.")
       .Method("SetActive", &GameObject::SetActive)
       .Doc("Activates or deactivates the object.", {"value"})
       .Method("GetComponent", +[](GameObject& go, std::string typeName) -> Component* {
@@ -98,7 +95,7 @@ void BindEngineClasses() {
       // By type name ("Camera", "LuaBehaviour", ...); nil for a type that
       // cannot be created by name.
       .Method("AddComponent", +[](GameObject& go, std::string typeName) -> Component* {
-        auto c = ComponentFactory::Create(typeName);
+        auto c = TypeRegistry::Create(typeName);
         return c ? go.Attach(std::move(c)) : nullptr;
       })
       .Doc("Adds a component by type name (\"Camera\", \"LuaBehaviour\", ...); nil for a type that cannot be created by name.", {"type"});
@@ -110,8 +107,6 @@ void BindEngineClasses() {
       .Doc("The scene object the component is attached to.")
       .Property("transform", &Component::transform)
       .Doc("The transform of that object.")
-      .Property("enabled", &Component::enabled, &Component::setEnabled)
-      .Doc("Whether the component takes part in the frame.")
       .Property("isActiveAndEnabled", &Component::isActiveAndEnabled)
       .Doc("Enabled, on an object active in the hierarchy.")
       .Method("GetComponent", +[](Component& c, std::string typeName) -> Component* {
@@ -123,30 +118,18 @@ void BindEngineClasses() {
       .Doc("An orthographic camera that renders the scene.")
       .Base<Component>()
       .StaticProperty("main", &Camera::main)
-      .Doc("The main camera, or nil.")
-      .Property("backgroundColor", &Camera::backgroundColor, &Camera::setBackgroundColor)
-      .Doc("The colour it clears to.")
-      .Property("orthographicSize", &Camera::orthographicSize, &Camera::setOrthographicSize)
-      .Doc("Half the view height in world units.")
-      .Property("depth", &Camera::depth, &Camera::setDepth)
-      .Doc("Cameras render in increasing depth.")
-      .Property("cullingMask", &Camera::cullingMask)
-      .Doc("The layers it renders, one bit per layer.");
-  ComponentFactory::Register<Camera>();
+      .Doc("The main camera, or nil.");
+  BindTexture();
+  BindSprite();
+  BindMaterial();
 
   Class<Transform>("Transform")
       .Doc("Position, rotation and scale of a scene object, and its place among parent and children.")
       .Base<Component>()
       .Property("position", &Transform::position, &Transform::setPosition)
       .Doc("Position in the world.")
-      .Property("localPosition", &Transform::localPosition, &Transform::setLocalPosition)
-      .Doc("Position relative to the parent.")
       .Property("rotation", &Transform::rotation, &Transform::setRotation)
       .Doc("Rotation in the world.")
-      .Property("localRotation", &Transform::localRotation, &Transform::setLocalRotation)
-      .Doc("Rotation relative to the parent.")
-      .Property("localScale", &Transform::localScale, &Transform::setLocalScale)
-      .Doc("Scale relative to the parent.")
       .Property("eulerAngles", &Transform::eulerAngles, &Transform::setEulerAngles)
       .Doc("World rotation as angles in degrees.")
       .Property("localEulerAngles", &Transform::localEulerAngles, &Transform::setLocalEulerAngles)

@@ -2,6 +2,7 @@
 #include "engine/gfx/Camera.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace orv::engine {
 
@@ -26,6 +27,17 @@ Camera* Camera::main() {
         if (!best || cam->depth() < best->depth()) best = cam;
   }
   return best;
+}
+
+ORV_TYPE(Camera, Component) {
+  type.Field("backgroundColor", &Camera::backgroundColor, &Camera::setBackgroundColor)
+      .Doc("The colour it clears to.")
+      .Field("orthographicSize", &Camera::orthographicSize, &Camera::setOrthographicSize)
+      .Doc("Half the view height in world units.")
+      .Field("depth", &Camera::depth, &Camera::setDepth)
+      .Doc("Cameras render in increasing depth.")
+      .Field("cullingMask", &Camera::cullingMask)
+      .Doc("The layers it renders, one bit per layer.");
 }
 
 }  // namespace orv::engine
