@@ -14,7 +14,7 @@ Component::Component(const Component& other) : Object(other), enabled_(other.ena
 Component::~Component() = default;
 
 ORV_TYPE(Component, Object) {
-  type.NoMaker().Field("enabled", &Component::enabled, &Component::setEnabled);
+  type.NoMaker().Field("enabled", &Component::enabled, &Component::setEnabled).Doc("Whether it takes part in the frame.");
 }
 
 std::shared_ptr<Component> Component::Clone() const { return TypeRegistry::Copy(*this); }

@@ -23,9 +23,13 @@ const TypeInfo& GameObject::Type() const { return TypeOf<GameObject>(); }
 
 ORV_TYPE(GameObject, Object) {
   type.Field("name", &Object::name, &Object::setName)
+      .Doc("The object's name.")
       .Field("activeSelf", &GameObject::activeSelf, &GameObject::SetActive)
+      .Doc("The object's own active flag.")
       .Field("layer", &GameObject::layer, &GameObject::setLayer)
-      .Field("tag", &GameObject::tag, &GameObject::setTag);
+      .Doc("The render layer (0..31).")
+      .Field("tag", &GameObject::tag, &GameObject::setTag)
+      .Doc("The object's tag.");
 }
 
 Component* GameObject::Attach(std::shared_ptr<Component> component) {

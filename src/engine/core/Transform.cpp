@@ -171,8 +171,11 @@ ORV_TYPE(Transform, Component) {
   // Every object has its transform; a second one cannot be added by name.
   type.NoMaker()
       .Field("localPosition", &Transform::localPosition, &Transform::setLocalPosition)
+      .Doc("Position relative to the parent.")
       .Field("localRotation", &Transform::localRotation, &Transform::setLocalRotation)
-      .Field("localScale", &Transform::localScale, &Transform::setLocalScale);
+      .Doc("Rotation relative to the parent.")
+      .Field("localScale", &Transform::localScale, &Transform::setLocalScale)
+      .Doc("Scale relative to the parent.");
 }
 
 }  // namespace orv::engine

@@ -140,9 +140,13 @@ Camera* Camera::main() {
 
 ORV_TYPE(Camera, Component) {
   type.Field("backgroundColor", &Camera::backgroundColor, &Camera::setBackgroundColor)
+      .Doc("The colour it clears to.")
       .Field("orthographicSize", &Camera::orthographicSize, &Camera::setOrthographicSize)
+      .Doc("Half the view height in world units.")
       .Field("depth", &Camera::depth, &Camera::setDepth)
-      .Field("cullingMask", &Camera::cullingMask);
+      .Doc("Cameras render in increasing depth.")
+      .Field("cullingMask", &Camera::cullingMask)
+      .Doc("The layers it renders, one bit per layer.");
 }
 
 std::vector<Camera*> Camera::allCameras() {
