@@ -101,6 +101,7 @@ void BindEngineClasses() {
   BindSpriteRenderer();
   BindLineRenderer();
   BindSortingLayer();
+  BindSortingGroup();
   BindScreenCapture();
 
   Class<Transform>("Transform")

@@ -11,6 +11,7 @@ void BindRenderer();
 void BindSpriteRenderer();
 void BindLineRenderer();
 void BindSortingLayer();
+void BindSortingGroup();
 void BindScreenCapture();
 void BindTexture();
 void BindSprite();

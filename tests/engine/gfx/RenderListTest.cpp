@@ -11,6 +11,7 @@
 #include "GfxTestEngine.h"
 #include "engine/gfx/RenderList.h"
 #include "engine/gfx/ScreenCapture.h"
+#include "engine/gfx/SortingGroup.h"
 #include "engine/gfx/SortingLayer.h"
 #include "engine/platform/Application.h"
 
@@ -83,6 +84,37 @@ TEST_F(RenderListTest, SortingLayersKeepTheirIdsWhenLayersAreInserted) {
   r->setSortingLayerName("Nope");
   EXPECT_EQ(r->sortingLayerName(), "Foreground");
   EXPECT_TRUE(log().Contains(LogLevel::Warning, "no sorting layer named \"Nope\""));
+}
+
+TEST_F(RenderListTest, ASortingGroupKeepsItsRenderersTogetherAtTheGroupsPlace) {
+  auto s = Whole(Solid(4, 4, 1, 2, 3));
+  // Two characters of two layers; without groups their layers interleave by depth.
+  auto character = [&](const char* name, float z, float secondLayerZ) {
+    GameObject* root = GameObject::Create(name);
+    root->transform()->setPosition({0, 0, z});
+    std::vector<SpriteRenderer*> layers;
+    for (float local : {0.0f, secondLayerZ - z}) {
+      SpriteRenderer* r = Place(s, {0, 0, z + local});
+      r->transform()->SetParent(root->transform());
+      layers.push_back(r);
+    }
+    return std::make_pair(root, layers);
+  };
+  auto [a, al] = character("a", 0.5f, 0.2f);
+  auto [b, bl] = character("b", 0.4f, 0.35f);
+  list().Build();
+  EXPECT_EQ(list().SortedRenderers(), (std::vector<Renderer*>{al[0], bl[0], bl[1], al[1]}));
+  a->AddComponent<SortingGroup>();
+  auto* gb = b->AddComponent<SortingGroup>();
+  list().Build();
+  EXPECT_EQ(list().SortedRenderers(), (std::vector<Renderer*>{al[0], al[1], bl[0], bl[1]}));
+  gb->sortingOrder = -1;  // the group's order moves all of b behind a
+  list().Build();
+  EXPECT_EQ(list().SortedRenderers(), (std::vector<Renderer*>{bl[0], bl[1], al[0], al[1]}));
+  gb->setEnabled(false);
+  a->GetComponent<SortingGroup>()->setEnabled(false);
+  list().Build();
+  EXPECT_EQ(list().SortedRenderers(), (std::vector<Renderer*>{al[0], bl[0], bl[1], al[1]}));
 }
 
 TEST_F(RenderListTest, AxisAlignedQuadsAreCopiesAndTheRestRunsOfGeometry) {

@@ -99,6 +99,9 @@ TEST_F(GfxBindingTest, ScriptsBuildASceneOfCamerasSpritesAndLinesAndCaptureIt) {
     line.startWidth = 0.2 line.endWidth = 0.2
     line.startColor = Color(0, 0, 1, 1) line.endColor = Color(0, 0, 1, 1)
     assert(line:GetPosition(1).x == 4)
+    local group = go:AddComponent('SortingGroup')
+    group.sortingOrder = 3
+    assert(group.sortingLayerName == 'Default')
   )");
   runFrames(1);
   Run(R"(
