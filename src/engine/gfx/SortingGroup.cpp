@@ -3,6 +3,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/gfx/RenderList.h"
 #include "engine/gfx/SortingLayer.h"
 
@@ -29,6 +30,11 @@ void SortingGroup::EnabledStateChanged(bool enabled) {
     Engine::Get().renderList().AddGroup(this);
   else
     Engine::Get().renderList().RemoveGroup(this);
+}
+
+ORV_TYPE(SortingGroup, Component) {
+  type.Field("sortingOrder", &SortingGroup::sortingOrder)
+      .Field("sortingLayerID", &SortingGroup::sortingLayerID, &SortingGroup::setSortingLayerID);
 }
 
 }  // namespace orv::engine

@@ -19,9 +19,6 @@ class SortingGroup : public Component {
 
  public:
   SortingGroup() = default;
-  SortingGroup(const SortingGroup& other)
-      : Component(other), sortingOrder(other.sortingOrder), sortingLayerID_(other.sortingLayerID_) {}
-  std::shared_ptr<Component> Clone() const override { return CloneAs(*this); }
 
   int sortingOrder = 0;
   int sortingLayerID() const { return sortingLayerID_; }

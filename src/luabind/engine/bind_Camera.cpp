@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Camera as scripts see it: Camera.main, Camera.allCamerasCount, the view
-// (orthographicSize, aspect, rect, pixelRect, depth, clearFlags,
-// backgroundColor, cullingMask) and the point conversions.
-#include "engine/core/ComponentFactory.h"
+// Camera as scripts see it, beyond the fields of its type entry
+// (backgroundColor, orthographicSize, depth, cullingMask, clearFlags, rect):
+// Camera.main, Camera.allCamerasCount, aspect, pixelRect, the point
+// conversions and the CameraClearFlags table.
 #include "engine/gfx/Camera.h"
 #include "luabind/Class.h"
 #include "luabind/ValueTypes.h"
@@ -17,15 +17,8 @@ void BindCamera() {
       .Base<engine::Component>()
       .StaticProperty("main", &Camera::main)
       .StaticProperty("allCamerasCount", &Camera::allCamerasCount)
-      .Property("backgroundColor", &Camera::backgroundColor, &Camera::setBackgroundColor)
-      .Property("orthographicSize", &Camera::orthographicSize, &Camera::setOrthographicSize)
       .Property("orthographic", &Camera::orthographic, +[](Camera&, bool) {})
       .Property("aspect", &Camera::aspect, &Camera::setAspect)
-      .Property("depth", &Camera::depth, &Camera::setDepth)
-      .Property("clearFlags", &Camera::clearFlags, &Camera::setClearFlags)
-      .Property("cullingMask", &Camera::cullingMask)
-      .Property("rect", +[](const Camera& c) { return Rect{c.rect().x, c.rect().y, c.rect().width, c.rect().height}; },
-                +[](Camera& c, Rect r) { c.setRect({r.x, r.y, r.width, r.height}); })
       .Property("pixelRect", +[](const Camera& c) {
         const auto r = c.pixelRect();
         return Rect{r.x, r.y, r.width, r.height};
@@ -39,11 +32,9 @@ void BindCamera() {
       .Method("ViewportToWorldPoint", &Camera::ViewportToWorldPoint)
       .Method("ScreenToViewportPoint", &Camera::ScreenToViewportPoint)
       .Method("ViewportToScreenPoint", &Camera::ViewportToScreenPoint);
-  Enum<engine::CameraClearFlags>("CameraClearFlags", {{"Skybox", engine::CameraClearFlags::Skybox},
-                                                      {"SolidColor", engine::CameraClearFlags::SolidColor},
-                                                      {"Depth", engine::CameraClearFlags::Depth},
-                                                      {"Nothing", engine::CameraClearFlags::Nothing}});
-  engine::ComponentFactory::Register<Camera>();
+  // The clear flags' table, from the names the type entry declares.
+  const auto& flags = engine::EnumInfoOf<engine::CameraClearFlags>();
+  BindingRegistry::AddEnum(flags.name, flags.entries);
 }
 
 }  // namespace orv::lua

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// LineRenderer as scripts see it: points, widths, colours, world or local
-// space, loop, material.
-#include "engine/core/ComponentFactory.h"
+// LineRenderer as scripts see it: its fields (positions, startWidth,
+// endWidth, startColor, endColor, useWorldSpace, loop) from its type entry,
+// the material as an object (the entry's asset field speaks names), and the
+// point calls positionCount, SetPosition, GetPosition.
 #include "engine/gfx/LineRenderer.h"
 #include "luabind/Class.h"
 #include "luabind/engine/GfxBinders.h"
@@ -16,15 +17,8 @@ void BindLineRenderer() {
       .Property("positionCount", &LineRenderer::positionCount, &LineRenderer::setPositionCount)
       .Method("SetPosition", &LineRenderer::SetPosition)
       .Method("GetPosition", &LineRenderer::GetPosition)
-      .Property("startWidth", &LineRenderer::startWidth)
-      .Property("endWidth", &LineRenderer::endWidth)
-      .Property("startColor", &LineRenderer::startColor)
-      .Property("endColor", &LineRenderer::endColor)
-      .Property("useWorldSpace", &LineRenderer::useWorldSpace)
-      .Property("loop", &LineRenderer::loop)
       .Property("material", +[](const LineRenderer& r) { return r.material(); },
                 +[](LineRenderer& r, std::shared_ptr<engine::Material> m) { r.setMaterial(std::move(m)); });
-  engine::ComponentFactory::Register<LineRenderer>();
 }
 
 }  // namespace orv::lua

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Renderer as scripts see it: the sorting layer (by id or name) and the
-// order in layer, shared by every renderer.
+// Renderer as scripts see it: beyond its fields (sortingOrder,
+// sortingLayerID), the sorting layer by name.
 #include "engine/gfx/Renderer.h"
 #include "luabind/Class.h"
 #include "luabind/engine/GfxBinders.h"
@@ -12,8 +12,6 @@ using engine::Renderer;
 void BindRenderer() {
   Class<Renderer>("Renderer")
       .Base<engine::Component>()
-      .Property("sortingOrder", &Renderer::sortingOrder)
-      .Property("sortingLayerID", &Renderer::sortingLayerID, &Renderer::setSortingLayerID)
       .Property("sortingLayerName", &Renderer::sortingLayerName, &Renderer::setSortingLayerName);
 }
 

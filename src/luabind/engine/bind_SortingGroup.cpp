@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// SortingGroup as scripts see it: its sorting layer and order in layer.
-#include "engine/core/ComponentFactory.h"
+// SortingGroup as scripts see it: its fields (sortingOrder, sortingLayerID)
+// and the sorting layer by name.
 #include "engine/gfx/SortingGroup.h"
 #include "luabind/Class.h"
 #include "luabind/engine/GfxBinders.h"
@@ -12,10 +12,7 @@ using engine::SortingGroup;
 void BindSortingGroup() {
   Class<SortingGroup>("SortingGroup")
       .Base<engine::Component>()
-      .Property("sortingOrder", &SortingGroup::sortingOrder)
-      .Property("sortingLayerID", &SortingGroup::sortingLayerID, &SortingGroup::setSortingLayerID)
       .Property("sortingLayerName", &SortingGroup::sortingLayerName, &SortingGroup::setSortingLayerName);
-  engine::ComponentFactory::Register<SortingGroup>();
 }
 
 }  // namespace orv::lua

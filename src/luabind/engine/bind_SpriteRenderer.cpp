@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// SpriteRenderer as scripts see it: sprite, colour, flips and material
-// (material and sharedMaterial are the same here: materials are shared).
-#include "engine/core/ComponentFactory.h"
+// SpriteRenderer as scripts see it: its fields (color, flipX, flipY) come
+// from its type entry; sprite and material are named here so that scripts
+// get and set the objects themselves (the type entry's asset fields speak
+// asset names, which templates use); sharedMaterial is the same material.
 #include "engine/gfx/SpriteRenderer.h"
 #include "luabind/Class.h"
 #include "luabind/engine/GfxBinders.h"
@@ -17,12 +18,8 @@ void BindSpriteRenderer() {
       .Base<engine::Renderer>()
       .Property("sprite", +[](const SpriteRenderer& r) { return r.sprite(); },
                 +[](SpriteRenderer& r, std::shared_ptr<engine::Sprite> s) { r.setSprite(std::move(s)); })
-      .Property("color", &SpriteRenderer::color, &SpriteRenderer::setColor)
-      .Property("flipX", &SpriteRenderer::flipX)
-      .Property("flipY", &SpriteRenderer::flipY)
       .Property("material", getMaterial, setMaterial)
       .Property("sharedMaterial", getMaterial, setMaterial);
-  engine::ComponentFactory::Register<SpriteRenderer>();
 }
 
 }  // namespace orv::lua

@@ -49,6 +49,30 @@ TEST_F(RenderListTest, RenderersAreListedExactlyWhileActiveAndEnabled) {
   EXPECT_EQ(list().stats().prepared, 1);
 }
 
+TEST_F(RenderListTest, CopiesOfRenderersKeepTheirFieldsAndJoinTheList) {
+  const int front = SortingLayer::Add("Front");
+  auto s = Whole(Quadrants());
+  SpriteRenderer* r = Place(s, {1, 2, 0});
+  r->setColor({1, 0.5f, 0.5f, 1});
+  r->flipX = true;
+  r->sortingOrder = 7;
+  r->setSortingLayerID(front);
+  r->setMaterial(Material::Additive());
+  auto* group = r->gameObject()->AddComponent<SortingGroup>();
+  group->sortingOrder = 3;
+  GameObject* copy = engine().Instantiate(r->gameObject());
+  auto* c = copy->GetComponent<SpriteRenderer>();
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->sprite(), s);
+  EXPECT_EQ(c->color(), r->color());
+  EXPECT_TRUE(c->flipX);
+  EXPECT_EQ(c->sortingOrder, 7);
+  EXPECT_EQ(c->sortingLayerID(), front);
+  EXPECT_EQ(c->material(), Material::Additive());
+  EXPECT_EQ(copy->GetComponent<SortingGroup>()->sortingOrder, 3);
+  EXPECT_EQ(list().size(), 2u);
+}
+
 TEST_F(RenderListTest, KeysSortByLayerThenOrderThenFarthestFirst) {
   // Each row must sort before the next.
   struct K {
