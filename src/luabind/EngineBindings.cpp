@@ -11,7 +11,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
-#include "engine/gfx/Camera.h"
 #include "engine/platform/Application.h"
 #include "luabind/Class.h"
 #include "luabind/LuaLooper.h"
@@ -114,14 +113,16 @@ void BindEngineClasses() {
       })
       .Doc("The first component of that type name on the same object, or nil.", {"type"});
 
-  Class<Camera>("Camera")
-      .Doc("An orthographic camera that renders the scene.")
-      .Base<Component>()
-      .StaticProperty("main", &Camera::main)
-      .Doc("The main camera, or nil.");
+  BindCamera();
   BindTexture();
   BindSprite();
   BindMaterial();
+  BindRenderer();
+  BindSpriteRenderer();
+  BindLineRenderer();
+  BindSortingLayer();
+  BindSortingGroup();
+  BindScreenCapture();
 
   Class<Transform>("Transform")
       .Doc("Position, rotation and scale of a scene object, and its place among parent and children.")

@@ -146,7 +146,15 @@ ORV_TYPE(Camera, Component) {
       .Field("depth", &Camera::depth, &Camera::setDepth)
       .Doc("Cameras render in increasing depth.")
       .Field("cullingMask", &Camera::cullingMask)
-      .Doc("The layers it renders, one bit per layer.");
+      .Doc("The layers it renders, one bit per layer.")
+      .Enum<CameraClearFlags>("CameraClearFlags", {{"Skybox", CameraClearFlags::Skybox},
+                                                   {"SolidColor", CameraClearFlags::SolidColor},
+                                                   {"Depth", CameraClearFlags::Depth},
+                                                   {"Nothing", CameraClearFlags::Nothing}})
+      .Field("clearFlags", &Camera::clearFlags, &Camera::setClearFlags)
+      .Doc("What the camera clears before it draws.")
+      .Field("rect", &Camera::rect, &Camera::setRect)
+      .Doc("The viewport on the screen, in normalised coordinates.");
 }
 
 std::vector<Camera*> Camera::allCameras() {
