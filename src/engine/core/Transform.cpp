@@ -8,6 +8,12 @@
 
 namespace orv::engine {
 
+namespace {
+uint64_t g_hierarchySerial = 0;
+}
+
+uint64_t Transform::hierarchySerial() { return g_hierarchySerial; }
+
 Transform::Transform(const Transform& other)
     : Component(other),
       localPosition_(other.localPosition_),
@@ -57,6 +63,7 @@ void Transform::SetSiblingIndex(int index) {
   sib.erase(std::find(sib.begin(), sib.end(), this));
   index = std::clamp(index, 0, static_cast<int>(sib.size()));
   sib.insert(sib.begin() + index, this);
+  ++g_hierarchySerial;
 }
 
 void Transform::SetAsLastSibling() {
@@ -74,6 +81,7 @@ void Transform::DetachFromParent() {
   auto& sib = parent_->children_;
   sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   parent_ = nullptr;
+  ++g_hierarchySerial;
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -85,6 +93,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   DetachFromParent();
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  ++g_hierarchySerial;
   if (worldPositionStays) {
     setPosition(wp);
     setRotation(wr);

@@ -4,7 +4,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include <filesystem>
 
 #include "engine/core/Log.h"
@@ -15,6 +17,26 @@ bool DisplayAvailable() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (w && *w);
+}
+
+namespace {
+std::vector<uint64_t>& LiveDevices() {
+  static std::vector<uint64_t> ids;
+  return ids;
+}
+}  // namespace
+
+RenderDevice::RenderDevice() {
+  static uint64_t next = 1;
+  id_ = next++;
+  LiveDevices().push_back(id_);
+}
+
+RenderDevice::~RenderDevice() { std::erase(LiveDevices(), id_); }
+
+bool RenderDevice::IsAlive(uint64_t id) {
+  const auto& ids = LiveDevices();
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
 namespace {

@@ -6,6 +6,7 @@
 //   - null: draws nothing (unit tests).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -20,7 +21,15 @@ namespace orv::engine {
 
 class RenderDevice {
  public:
-  virtual ~RenderDevice() = default;
+  RenderDevice();
+  virtual ~RenderDevice();
+  RenderDevice(const RenderDevice&) = delete;
+  RenderDevice& operator=(const RenderDevice&) = delete;
+  // A number no other device of this process gets; what is made for one
+  // device's renderer (textures) is kept with its id.
+  uint64_t id() const { return id_; }
+  // True while the device with this id exists.
+  static bool IsAlive(uint64_t id);
   virtual int width() const = 0;
   virtual int height() const = 0;
   virtual void BeginFrame(const Color& clear) = 0;
@@ -32,6 +41,9 @@ class RenderDevice {
   // Next pending window/input event; false when none.
   virtual bool PollEvent(SDL_Event& /*event*/) { return false; }
   virtual bool headless() const { return true; }
+
+ private:
+  uint64_t id_;
 };
 
 class NullRenderDevice final : public RenderDevice {

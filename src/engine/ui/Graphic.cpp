@@ -1,22 +1,26 @@
 // SPDX-License-Identifier: MIT
 #include "engine/ui/Graphic.h"
 
-#include <cmath>
-
 #include "engine/core/GameObject.h"
-#include "engine/core/Time.h"
-#include "engine/gfx/RenderDevice.h"
+#include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasUpdateRegistry.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
 
 namespace orv::engine {
 
 Graphic::Graphic(const Graphic& other)
-    : Renderer(other), raycastTarget(other.raycastTarget), color_(other.color_), tint_(other.tint_) {
-  sortingOrder = other.sortingOrder;
-}
+    : Component(other), raycastTarget(other.raycastTarget), color_(other.color_), tint_(other.tint_),
+      blend_(other.blend_) {}
 
 RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+
+void Graphic::setColor(const Color& c) {
+  if (c == color_) return;
+  color_ = c;
+  SetVerticesDirty();
+}
 
 Canvas* Graphic::FindCanvas() const {
   // The outermost enabled canvas above (or on) this object.
@@ -30,50 +34,71 @@ Canvas* Graphic::canvas() const { return FindCanvas(); }
 
 bool Graphic::Raycast(glm::vec2 screenPoint) {
   RectTransform* rt = rectTransform();
-  return rt && rt->ContainsWorldPoint(screenPoint);
+  if (!rt) return false;
+  const glm::vec4 local = rt->worldToLocalMatrix() * glm::vec4(screenPoint, 0.0f, 1.0f);
+  return rt->rect().Contains({local.x, local.y});
 }
 
-std::tuple<int, float> Graphic::SortKey() const {
-  const int frame = Time::frameCount();
-  if (builtFrame_ != frame) {
-    if (Canvas* c = FindCanvas()) {
-      c->EnsureBuilt();
-      // Added after this frame's layout ran: lay out again.
-      if (builtFrame_ != frame) c->Rebuild();
+void Graphic::SetAllDirty() {
+  SetLayoutDirty();
+  SetVerticesDirty();
+}
+
+void Graphic::SetVerticesDirty() {
+  verticesDirty_ = true;
+  CanvasUpdateRegistry::RegisterForGraphicRebuild(this);
+}
+
+void Graphic::SetLayoutDirty() {
+  if (RectTransform* rt = rectTransform()) LayoutRebuilder::MarkLayoutForRebuild(rt);
+}
+
+void Graphic::OnRectTransformDimensionsChange() { SetVerticesDirty(); }
+
+void Graphic::OnEnable() {
+  CanvasUpdateRegistry::NoteTreeChanged();
+  SetAllDirty();
+}
+
+void Graphic::OnDisable() {
+  CanvasUpdateRegistry::NoteTreeChanged();
+  SetLayoutDirty();
+}
+
+void Graphic::Rebuild() {
+  if (!verticesDirty_) return;
+  verticesDirty_ = false;
+  ++meshBuilds_;
+  mesh_.Clear();
+  if (!rectTransform()) return;
+  try {
+    PopulateMesh(mesh_);
+    for (const auto& c : gameObject()->components()) {
+      if (c->IsDestroyPending() || !c->isActiveAndEnabled()) continue;
+      if (auto* m = dynamic_cast<IMeshModifier*>(c.get())) m->ModifyMesh(mesh_);
     }
+  } catch (const std::exception& e) {
+    // A modifier that fails leaves the mesh as far as it got; say so once per build.
+    Log::Exception(e.what());
   }
-  if (builtFrame_ != frame || !drawCanvas_) return {Canvas::kOverlaySortBase, 0.0f};
-  const float order = static_cast<float>(drawCanvas_->serial()) * static_cast<float>(Canvas::kMaxGraphicsPerCanvas) +
-                      static_cast<float>(drawIndex_);
-  return {Canvas::kOverlaySortBase + drawCanvas_->sortingOrder, order};
+  // Indices a modifier left pointing outside the vertices are dropped, so
+  // drawing never reads past the mesh.
+  auto& idx = mesh_.indices();
+  const int n = mesh_.currentVertCount();
+  bool bad = idx.size() % 3 != 0;
+  for (int i : idx) bad = bad || i < 0 || i >= n;
+  if (bad) {
+    Log::Error("UI mesh of " + gameObject()->name() + " refers to missing vertices; not drawn");
+    idx.clear();
+  }
+  meshIsQuads_ = mesh_.IsQuadList();
 }
 
-void Graphic::Render(RenderContext& ctx) {
-  SDL_Renderer* r = ctx.device.renderer();
-  if (!r) return;
-  Canvas* c = builtFrame_ == Time::frameCount() ? drawCanvas_ : FindCanvas();
-  if (!c || !c->isActiveAndEnabled() || !rectTransform()) return;
-  Draw(r, ctx.device.width(), ctx.device.height());
+void Graphic::PopulateMesh(VertexHelper& vh) {
+  const Rect r = rectTransform()->rect();
+  vh.AddRect(r.min(), r.max(), UIVertex::Bytes(color_));
 }
 
-Graphic::ScreenQuad Graphic::ToScreen(int screenHeight) {
-  ScreenQuad q;
-  const auto world = rectTransform()->GetWorldCorners();
-  const float h = static_cast<float>(screenHeight);
-  glm::vec2 lo(1e30f), hi(-1e30f);
-  for (int i = 0; i < 4; ++i) {
-    q.corners[i] = {world[i].x, h - world[i].y};
-    lo = glm::min(lo, q.corners[i]);
-    hi = glm::max(hi, q.corners[i]);
-  }
-  q.x = lo.x;
-  q.y = lo.y;
-  q.w = hi.x - lo.x;
-  q.h = hi.y - lo.y;
-  // Bottom-left and top-left share x, top-left and top-right share y.
-  constexpr float eps = 1e-3f;
-  q.axisAligned = std::fabs(q.corners[0].x - q.corners[1].x) < eps && std::fabs(q.corners[1].y - q.corners[2].y) < eps;
-  return q;
-}
+SDL_Texture* Graphic::MainTexture(RenderDevice& /*device*/) { return nullptr; }
 
 }  // namespace orv::engine
