@@ -15,6 +15,7 @@
 #include "engine/platform/Application.h"
 #include "luabind/Class.h"
 #include "luabind/LuaLooper.h"
+#include "luabind/engine/GfxBinders.h"
 
 namespace orv::lua {
 
@@ -101,6 +102,9 @@ void BindEngineClasses() {
       .Property("depth", &Camera::depth, &Camera::setDepth)
       .Property("cullingMask", &Camera::cullingMask);
   ComponentFactory::Register<Camera>();
+  BindTexture();
+  BindSprite();
+  BindMaterial();
 
   Class<Transform>("Transform")
       .Base<Component>()

@@ -221,6 +221,10 @@ void PushEngineObject(lua_State* L, engine::Object* object, const ClassInfo* sta
   b->object = object;
   b->weak = object->weak_from_this();
   b->ptr = cls->fromObject ? cls->fromObject(object) : object;
+  // Scene objects belong to the engine; assets (textures, sprites, materials)
+  // belong to whoever holds them, a script included.
+  if (!dynamic_cast<engine::GameObject*>(object) && !dynamic_cast<engine::Component*>(object))
+    b->owner = b->weak.lock();
 }
 
 }  // namespace orv::lua

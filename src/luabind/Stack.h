@@ -309,6 +309,11 @@ template <class T>
 std::shared_ptr<T> Stack<std::shared_ptr<T>>::Get(lua_State* L, int i) {
   T* p = static_cast<T*>(ToObject(L, i, &ClassOf<T>()));
   if (!p) return nullptr;
+  if constexpr (std::is_base_of_v<engine::Object, T>) {
+    // Engine objects know their own owner.
+    auto self = static_cast<engine::Object*>(p)->weak_from_this().lock();
+    return self ? std::shared_ptr<T>(self, p) : nullptr;
+  }
   auto owner = SharedOwnerAt(L, i);
   if (!owner) return nullptr;
   return std::shared_ptr<T>(owner, p);

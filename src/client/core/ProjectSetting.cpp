@@ -58,6 +58,18 @@ const std::vector<uint8_t>& ProjectSetting::Project_EnCrypt_IV() {
   return iv;
 }
 
+std::string ProjectSetting::EnCryptSettingsProblem() {
+  std::string problem;
+  for (const char* key : {"project.encryptKey", "project.encryptIV"}) {
+    if (!Settings::Has(key)) continue;
+    const size_t n = Settings::GetString(key, "").size();
+    if (n == 16) continue;
+    if (!problem.empty()) problem += "; ";
+    problem += std::string("setting ") + key + " must be 16 bytes, it is " + std::to_string(n);
+  }
+  return problem;
+}
+
 std::string ProjectSetting::Project_FTP_Address() { return Settings::GetString("project.ftpAddress", kDefaultFtp); }
 std::string ProjectSetting::Project_Upload_Address() {
   return Settings::GetString("project.uploadAddress", kDefaultUpload);

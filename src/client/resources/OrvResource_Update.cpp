@@ -228,7 +228,9 @@ engine::Routine OrvResource::UpdateDataByUrl(std::function<void()> callback, std
         const fs::path parent = fs::path(localPath).parent_path();
         if (!parent.empty()) fs::create_directories(parent, ec);
       }
-      const std::string address = entry.isSub ? GetUrlPath(aUrl + aSubPath + key) : GetUrlPath(aUrl + key);
+      // The local path is the key itself; the address carries it percent-encoded.
+      const std::string address = entry.isSub ? GetUrlPath(aUrl + aSubPath + restext::EscapePath(key))
+                                              : GetUrlPath(aUrl + restext::EscapePath(key));
       int64_t lastCheckBytes = 0;  // not reset between attempts of one file
       std::shared_ptr<WebRequest> req;
       bool gaveUp = false;

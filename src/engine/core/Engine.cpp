@@ -375,6 +375,9 @@ void Engine::ProcessDestroyQueue() {
         DestroyNow(c);
         auto& list = c->gameObject()->components_;
         list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }), list.end());
+      } else if (!o->destroyed_) {
+        o->destroyed_ = true;
+        o->ReleaseResources();
       }
     }
   }

@@ -36,6 +36,9 @@ class Object : public std::enable_shared_from_this<Object> {
  protected:
   friend class Engine;
   friend class GameObject;
+  // Called once when the engine destroys an object that is neither a game
+  // object nor a component (textures, sprites, materials): drop what it holds.
+  virtual void ReleaseResources() {}
   std::string name_;
   bool destroyed_ = false;
   bool destroyPending_ = false;

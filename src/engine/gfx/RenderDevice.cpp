@@ -4,12 +4,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <vector>
 #include <filesystem>
 
 #include "engine/core/Log.h"
+#include "engine/gfx/Texture.h"
 
 namespace orv::engine {
 
@@ -17,26 +16,6 @@ bool DisplayAvailable() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (w && *w);
-}
-
-namespace {
-std::vector<uint64_t>& LiveDevices() {
-  static std::vector<uint64_t> ids;
-  return ids;
-}
-}  // namespace
-
-RenderDevice::RenderDevice() {
-  static uint64_t next = 1;
-  id_ = next++;
-  LiveDevices().push_back(id_);
-}
-
-RenderDevice::~RenderDevice() { std::erase(LiveDevices(), id_); }
-
-bool RenderDevice::IsAlive(uint64_t id) {
-  const auto& ids = LiveDevices();
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
 namespace {
@@ -51,6 +30,14 @@ bool WritePng(SDL_Surface* surface, const std::string& path) {
   return true;
 }
 }  // namespace
+
+void RenderDevice::TrackTexture(Texture* t) { textures_.insert(t); }
+void RenderDevice::UntrackTexture(Texture* t) { textures_.erase(t); }
+void RenderDevice::ForgetTextures() {
+  auto all = std::move(textures_);
+  textures_.clear();
+  for (Texture* t : all) t->DeviceLost();
+}
 
 bool NullRenderDevice::SaveScreenshot(const std::string& path) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
@@ -107,6 +94,7 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::CreateHeadless(int width, int 
 }
 
 SdlRenderDevice::~SdlRenderDevice() {
+  ForgetTextures();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (surface_) SDL_FreeSurface(surface_);
   if (window_) SDL_DestroyWindow(window_);

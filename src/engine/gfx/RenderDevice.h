@@ -6,9 +6,9 @@
 //   - null: draws nothing (unit tests).
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "engine/gfx/Color.h"
 
@@ -19,17 +19,11 @@ union SDL_Event;
 
 namespace orv::engine {
 
+class Texture;
+
 class RenderDevice {
  public:
-  RenderDevice();
-  virtual ~RenderDevice();
-  RenderDevice(const RenderDevice&) = delete;
-  RenderDevice& operator=(const RenderDevice&) = delete;
-  // A number no other device of this process gets; what is made for one
-  // device's renderer (textures) is kept with its id.
-  uint64_t id() const { return id_; }
-  // True while the device with this id exists.
-  static bool IsAlive(uint64_t id);
+  virtual ~RenderDevice() = default;
   virtual int width() const = 0;
   virtual int height() const = 0;
   virtual void BeginFrame(const Color& clear) = 0;
@@ -42,8 +36,17 @@ class RenderDevice {
   virtual bool PollEvent(SDL_Event& /*event*/) { return false; }
   virtual bool headless() const { return true; }
 
+  // Textures with a copy on this device; told when the device goes away.
+  void TrackTexture(Texture* t);
+  void UntrackTexture(Texture* t);
+
+ protected:
+  // Tells every tracked texture its device copy is gone (call before the
+  // SDL renderer is destroyed).
+  void ForgetTextures();
+
  private:
-  uint64_t id_;
+  std::unordered_set<Texture*> textures_;
 };
 
 class NullRenderDevice final : public RenderDevice {

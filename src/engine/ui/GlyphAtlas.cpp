@@ -5,8 +5,10 @@
 
 #include <algorithm>
 
+#include <cstring>
+
 #include "engine/core/Log.h"
-#include "engine/gfx/RenderDevice.h"
+#include "engine/gfx/Texture.h"
 
 namespace orv::engine {
 
@@ -32,10 +34,13 @@ int TtfStyle(FontStyle s) {
   }
 }
 
-SDL_Surface* NewPage(int w, int h) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (s) SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 0));
-  return s;
+// Transparent white, so that sampling between a glyph's edge and the empty
+// page around it blends towards the glyph's own colour.
+void FillClear(std::span<uint8_t> px) {
+  for (size_t i = 0; i + 3 < px.size(); i += 4) {
+    px[i] = px[i + 1] = px[i + 2] = 255;
+    px[i + 3] = 0;
+  }
 }
 
 }  // namespace
@@ -53,24 +58,19 @@ GlyphAtlas::GlyphAtlas(Font& font, int pixelSize, FontStyle style)
   }
   skip_ = std::max(skip_, ascent_ + descent_);
   if (ok()) {
-    surface_ = NewPage(kInitialSize, kInitialSize);
-    if (!surface_) {
-      Log::Error(std::string("UI font: cannot make a glyph page: ") + SDL_GetError());
-      fonts_.clear();
-    }
+    width_ = height_ = kInitialSize;
+    page_ = orv::engine::Texture::Create(width_, height_,
+                                         font_.name() + " " + std::to_string(pixelSize) + "px glyphs");
+    ClearPage();
   }
 }
 
-GlyphAtlas::~GlyphAtlas() {
-  DropTexture();
-  if (surface_) SDL_FreeSurface(surface_);
-}
+GlyphAtlas::~GlyphAtlas() = default;
 
-void GlyphAtlas::DropTexture() {
-  // A texture dies with its renderer: destroy it only while that device lives.
-  if (texture_ && RenderDevice::IsAlive(textureDevice_)) SDL_DestroyTexture(texture_);
-  texture_ = nullptr;
-  textureDevice_ = 0;
+void GlyphAtlas::ClearPage() {
+  FillClear(page_->pixels());
+  page_->MarkAllDirty();
+  uploadDue_ = true;
 }
 
 void GlyphAtlas::UseStyle(TTF_Font* f) const {
@@ -139,18 +139,27 @@ const GlyphAtlas::Glyph& GlyphAtlas::Rasterized(uint32_t cp) {
         Reset();
         placed = Place(w, h, at);
       }
-      if (placed) {
-        SDL_Rect src{x0, y0, w, h};
-        // Copy, not blend: the page is transparent, blending into alpha 0
-        // would darken the glyph's edges.
-        SDL_SetSurfaceBlendMode(argb, SDL_BLENDMODE_NONE);
-        SDL_BlitSurface(argb, &src, surface_, &at);
+      if (placed && SDL_LockSurface(argb) == 0) {
+        // White with the coverage as alpha; the page's rows go from the
+        // bottom up, SDL's from the top down.
+        block_.resize(static_cast<size_t>(w) * h * 4);
+        for (int j = 0; j < h; ++j) {
+          const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
+                                                              (y0 + j) * argb->pitch) + x0;
+          uint8_t* out = block_.data() + static_cast<size_t>(h - 1 - j) * w * 4;
+          for (int i = 0; i < w; ++i) {
+            out[i * 4] = out[i * 4 + 1] = out[i * 4 + 2] = 255;
+            out[i * 4 + 3] = static_cast<uint8_t>(row[i] >> 24);
+          }
+        }
+        SDL_UnlockSurface(argb);
+        page_->SetPixels32(at.x, height_ - at.y - h, w, h, block_);
+        uploadDue_ = true;
         g.hasInk = true;
         g.rect = at;
         // Fonts of the chain share the line's baseline.
         g.offsetX = x0;
         g.offsetY = y0 + ascent_ - TTF_FontAscent(f);
-        textureStale_ = true;
       }
     }
     if (argb && argb != s) SDL_FreeSurface(argb);
@@ -164,13 +173,13 @@ const GlyphAtlas::Glyph& GlyphAtlas::Rasterized(uint32_t cp) {
 bool GlyphAtlas::Place(int w, int h, SDL_Rect& out) {
   if (w + 2 * kPadding > kMaxSize || h + 2 * kPadding > kMaxSize) return false;
   for (;;) {
-    if (penX_ + w + 2 * kPadding > surface_->w) {  // next row
+    if (penX_ + w + 2 * kPadding > width_) {  // next row
       penX_ = 0;
       penY_ += rowHeight_;
       rowHeight_ = 0;
     }
-    if (penY_ + h + 2 * kPadding <= surface_->h && penX_ + w + 2 * kPadding <= surface_->w) break;
-    if (surface_->w >= kMaxSize && surface_->h >= kMaxSize) return false;
+    if (penY_ + h + 2 * kPadding <= height_ && penX_ + w + 2 * kPadding <= width_) break;
+    if (width_ >= kMaxSize && height_ >= kMaxSize) return false;
     Grow();
   }
   out = {penX_ + kPadding, penY_ + kPadding, w, h};
@@ -180,25 +189,25 @@ bool GlyphAtlas::Place(int w, int h, SDL_Rect& out) {
 }
 
 void GlyphAtlas::Grow() {
-  // Double both sides; the glyphs keep their pixels, so only the texture
-  // coordinates of existing meshes go stale. The shelves continue below
-  // the old rows, which now have room to the right as well.
-  const int w = std::min(surface_->w * 2, kMaxSize), h = std::min(surface_->h * 2, kMaxSize);
-  SDL_Surface* bigger = NewPage(w, h);
-  if (!bigger) return;
-  SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
-  SDL_BlitSurface(surface_, nullptr, bigger, nullptr);
-  SDL_FreeSurface(surface_);
-  surface_ = bigger;
+  // Double both sides; the glyphs keep their pixels (the old page becomes
+  // the top-left quarter), so only the texture coordinates of existing
+  // meshes go stale. The shelves continue below the old rows.
+  const int w = std::min(width_ * 2, kMaxSize), h = std::min(height_ * 2, kMaxSize);
+  const std::vector<uint8_t> old = page_->GetPixels32();
+  const int oldW = width_, oldH = height_;
+  if (!page_->Resize(w, h)) return;
+  width_ = w;
+  height_ = h;
+  ClearPage();
+  page_->SetPixels32(0, h - oldH, oldW, oldH, old);
   penX_ = 0;
   penY_ += rowHeight_;
   rowHeight_ = 0;
   ++version_;
-  textureStale_ = true;
 }
 
 void GlyphAtlas::Reset() {
-  SDL_FillRect(surface_, nullptr, SDL_MapRGBA(surface_->format, 255, 255, 255, 0));
+  ClearPage();
   for (auto& [cp, g] : glyphs_) {
     g.rasterized = false;
     g.hasInk = false;
@@ -206,31 +215,15 @@ void GlyphAtlas::Reset() {
   penX_ = penY_ = rowHeight_ = 0;
   ++resets_;
   ++version_;
-  textureStale_ = true;
 }
 
-SDL_Texture* GlyphAtlas::Texture(RenderDevice& device) {
-  SDL_Renderer* r = device.renderer();
-  if (!r || !surface_) return nullptr;
-  if (texture_ && (textureDevice_ != device.id() || textureW_ != surface_->w || textureH_ != surface_->h))
-    DropTexture();
-  if (!texture_) {
-    texture_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, surface_->w, surface_->h);
-    if (!texture_) {
-      Log::Error(std::string("UI font: cannot make a glyph texture: ") + SDL_GetError());
-      return nullptr;
-    }
-    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
-    textureDevice_ = device.id();
-    textureW_ = surface_->w;
-    textureH_ = surface_->h;
-    textureStale_ = true;
+SDL_Texture* GlyphAtlas::DeviceTexture() {
+  if (!page_) return nullptr;
+  if (uploadDue_) {
+    page_->Apply();
+    uploadDue_ = false;
   }
-  if (textureStale_) {
-    SDL_UpdateTexture(texture_, nullptr, surface_->pixels, surface_->pitch);
-    textureStale_ = false;
-  }
-  return texture_;
+  return page_->deviceTexture();
 }
 
 }  // namespace orv::engine

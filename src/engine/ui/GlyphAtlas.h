@@ -18,6 +18,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -27,7 +28,7 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace orv::engine {
 
-class RenderDevice;
+class Texture;
 
 class GlyphAtlas {
  public:
@@ -61,8 +62,8 @@ class GlyphAtlas {
   const Glyph& Get(uint32_t codepoint);
   const Glyph& Rasterized(uint32_t codepoint);
 
-  int width() const { return surface_ ? surface_->w : 0; }
-  int height() const { return surface_ ? surface_->h : 0; }
+  int width() const { return width_; }
+  int height() const { return height_; }
   uint64_t version() const { return version_; }
   // How often the page started over (each start-over also grows version()).
   int resets() const { return resets_; }
@@ -70,9 +71,10 @@ class GlyphAtlas {
   int64_t rasterizations() const { return rasterizations_; }
   static int64_t TotalRasterizations();
 
-  // The page as a texture of the device's renderer, brought up to date;
-  // nullptr on the null device or when it cannot be made.
-  SDL_Texture* Texture(RenderDevice& device);
+  // The page (an engine texture, so its device copy follows the device).
+  const std::shared_ptr<orv::engine::Texture>& page() const { return page_; }
+  // The page's device copy with every glyph uploaded; nullptr on the null device.
+  SDL_Texture* DeviceTexture();
 
  private:
   Glyph Measure(uint32_t codepoint);
@@ -80,7 +82,7 @@ class GlyphAtlas {
   void Grow();
   void Reset();
   void UseStyle(TTF_Font* f) const;
-  void DropTexture();
+  void ClearPage();
 
   Font& font_;
   int pixelSize_;
@@ -88,16 +90,15 @@ class GlyphAtlas {
   std::vector<TTF_Font*> fonts_;
   int ascent_ = 0, descent_ = 0, skip_ = 0;
   std::unordered_map<uint32_t, Glyph> glyphs_;
-  SDL_Surface* surface_ = nullptr;
+  std::shared_ptr<orv::engine::Texture> page_;
+  int width_ = 0, height_ = 0;
+  std::vector<uint8_t> block_;  // a glyph on its way into the page (rows from the bottom)
   // Shelf packing: glyphs go left to right on the current row.
   int penX_ = 0, penY_ = 0, rowHeight_ = 0;
   uint64_t version_ = 1;
   int resets_ = 0;
   int64_t rasterizations_ = 0;
-  bool textureStale_ = true;
-  SDL_Texture* texture_ = nullptr;
-  uint64_t textureDevice_ = 0;
-  int textureW_ = 0, textureH_ = 0;
+  bool uploadDue_ = true;
 };
 
 }  // namespace orv::engine

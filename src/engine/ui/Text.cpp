@@ -156,6 +156,6 @@ void Text::PopulateMesh(VertexHelper& vh) {
 
 bool Text::MeshOutOfDate() const { return builtAtlas_ && builtAtlas_->version() != builtVersion_; }
 
-SDL_Texture* Text::MainTexture(RenderDevice& device) { return builtAtlas_ ? builtAtlas_->Texture(device) : nullptr; }
+SDL_Texture* Text::MainTexture(RenderDevice& /*device*/) { return builtAtlas_ ? builtAtlas_->DeviceTexture() : nullptr; }
 
 }  // namespace orv::engine

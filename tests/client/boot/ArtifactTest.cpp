@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "client/core/Artifact.h"
+#include "client/boot/Artifact.h"
 #include "client/core/Coroutines.h"
 #include "client/core/ProjectSetting.h"
 #include "client/core/Settings.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Artifact as scripts see it: Restart, Quit, OnApplicationPause, the main
 // module name (per instance, read and write) and the boot stage (read only).
-#include "client/core/Artifact.h"
+#include "client/boot/Artifact.h"
 #include "luabind/Class.h"
 
 ORV_LUA_BINDING(Artifact) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "client/core/Artifact.h"
+#include "client/boot/Artifact.h"
 
 #include <filesystem>
 
