@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/gfx/Texture.h"
+#include "engine/ui/Graphic.h"
 
 namespace orv::engine {
 
@@ -204,6 +205,13 @@ void GlyphAtlas::Grow() {
   penY_ += rowHeight_;
   rowHeight_ = 0;
   ++version_;
+  PageMoved();
+}
+
+void GlyphAtlas::PageMoved() {
+  const auto users = users_;  // marking may not change the set, but be safe
+  for (Graphic* g : users)
+    if (g != building_) g->SetVerticesDirty();
 }
 
 void GlyphAtlas::Reset() {
@@ -215,6 +223,7 @@ void GlyphAtlas::Reset() {
   penX_ = penY_ = rowHeight_ = 0;
   ++resets_;
   ++version_;
+  PageMoved();
 }
 
 SDL_Texture* GlyphAtlas::DeviceTexture() {

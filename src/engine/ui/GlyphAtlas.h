@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/ui/Font.h"
@@ -28,6 +29,7 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace orv::engine {
 
+class Graphic;
 class Texture;
 
 class GlyphAtlas {
@@ -71,6 +73,14 @@ class GlyphAtlas {
   int64_t rasterizations() const { return rasterizations_; }
   static int64_t TotalRasterizations();
 
+  // Graphics whose meshes refer to this page: each is marked dirty when the
+  // page grows or starts over, except the one building while it happens
+  // (its coordinates are worked out afterwards). Users remove themselves
+  // before they go.
+  void AddUser(Graphic* g) { users_.insert(g); }
+  void RemoveUser(Graphic* g) { users_.erase(g); }
+  void SetBuilding(Graphic* g) { building_ = g; }
+
   // The page (an engine texture, so its device copy follows the device).
   const std::shared_ptr<orv::engine::Texture>& page() const { return page_; }
   // The page's device copy with every glyph uploaded; nullptr on the null device.
@@ -83,6 +93,7 @@ class GlyphAtlas {
   void Reset();
   void UseStyle(TTF_Font* f) const;
   void ClearPage();
+  void PageMoved();
 
   Font& font_;
   int pixelSize_;
@@ -99,6 +110,8 @@ class GlyphAtlas {
   int resets_ = 0;
   int64_t rasterizations_ = 0;
   bool uploadDue_ = true;
+  std::unordered_set<Graphic*> users_;
+  Graphic* building_ = nullptr;
 };
 
 }  // namespace orv::engine

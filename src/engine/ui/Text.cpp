@@ -25,6 +25,10 @@ Text::Text(const Text& other)
       horizontalOverflow_(other.horizontalOverflow_),
       verticalOverflow_(other.verticalOverflow_) {}
 
+Text::~Text() {
+  if (builtAtlas_) builtAtlas_->RemoveUser(this);
+}
+
 void Text::Changed(bool layout) {
   SetVerticesDirty();
   if (layout) SetLayoutDirty();
@@ -138,6 +142,7 @@ float Text::preferredHeight() const {
 }
 
 void Text::PopulateMesh(VertexHelper& vh) {
+  if (builtAtlas_) builtAtlas_->RemoveUser(this);
   builtAtlas_ = nullptr;
   builtFont_.reset();
   if (text_.empty()) return;
@@ -146,12 +151,15 @@ void Text::PopulateMesh(VertexHelper& vh) {
   const TextLayout& layout = LayoutFor(draw_, s);
   GlyphAtlas& atlas = s.font->Atlas(s.pixelSize, s.fontStyle);
   const int64_t before = atlas.rasterizations();
+  atlas.SetBuilding(this);
   TextGenerator::PopulateMesh(layout, s, atlas, rectTransform()->rect(), 1.0f / PixelScale(), UIVertex::Bytes(color_),
                               vh);
+  atlas.SetBuilding(nullptr);
   if (atlas.rasterizations() != before) ++rasterizations_;
   builtFont_ = font_ ? font_ : Font::Default();
   builtAtlas_ = &atlas;
   builtVersion_ = atlas.version();
+  atlas.AddUser(this);
 }
 
 bool Text::MeshOutOfDate() const { return builtAtlas_ && builtAtlas_->version() != builtVersion_; }

@@ -34,6 +34,7 @@ class Text : public Graphic, public ILayoutElement {
  public:
   Text();
   Text(const Text& other);  // settings only; the copy lays out afresh
+  ~Text() override;
   std::shared_ptr<Component> Clone() const override { return CloneAs(*this); }
 
   const std::string& text() const { return text_; }
