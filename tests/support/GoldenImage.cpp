@@ -3,80 +3,99 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+
+#include "engine/gfx/RenderDevice.h"
 
 namespace orv::test {
 
-namespace {
+Image ReadFrame(engine::RenderDevice& device) {
+  Image img;
+  if (!device.renderer()) return img;
+  img.width = device.width();
+  img.height = device.height();
+  img.rgba.resize(static_cast<size_t>(img.width) * img.height * 4);
+  SDL_RenderSetViewport(device.renderer(), nullptr);
+  if (SDL_RenderReadPixels(device.renderer(), nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), img.width * 4) != 0)
+    img = {};
+  return img;
+}
 
-std::filesystem::path TestsDir() { return std::filesystem::path(ORV_SOURCE_DIR) / "tests"; }
-
-bool WritePng(const std::vector<uint8_t>& rgba, int w, int h, const std::filesystem::path& path) {
-  std::filesystem::create_directories(path.parent_path());
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), w, h, 32, w * 4,
-                                                      SDL_PIXELFORMAT_RGBA32);
+bool WritePng(const Image& image, const std::string& path) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width,
+                                                      image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
   if (!s) return false;
-  const bool ok = IMG_SavePNG(s, path.string().c_str()) == 0;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
   SDL_FreeSurface(s);
   return ok;
 }
 
-}  // namespace
+bool ReadPng(const std::string& path, Image& out) {
+  SDL_Surface* loaded = IMG_Load(path.c_str());
+  if (!loaded) return false;
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (!s) return false;
+  out.width = s->w;
+  out.height = s->h;
+  out.rgba.resize(static_cast<size_t>(s->w) * s->h * 4);
+  for (int y = 0; y < s->h; ++y)
+    std::memcpy(out.rgba.data() + static_cast<size_t>(y) * s->w * 4, static_cast<uint8_t*>(s->pixels) + y * s->pitch,
+                static_cast<size_t>(s->w) * 4);
+  SDL_FreeSurface(s);
+  return true;
+}
 
-void ExpectMatchesGolden(const std::vector<uint8_t>& rgba, int width, int height, const std::string& relativePath,
-                         const GoldenOptions& options) {
-  ASSERT_EQ(rgba.size(), static_cast<size_t>(width) * height * 4);
-  const std::filesystem::path ref = TestsDir() / relativePath;
-  std::filesystem::path actual = ref;
-  actual.replace_extension(".actual.png");
+::testing::AssertionResult MatchesGolden(const Image& actual, const std::string& rel, int tolerance) {
+  const std::string ref = std::string(ORV_SOURCE_DIR) + "/tests/" + rel;
+  std::string actualPath = ref;
+  if (actualPath.size() > 4 && actualPath.ends_with(".png")) actualPath.resize(actualPath.size() - 4);
+  actualPath += ".actual.png";
+  if (actual.rgba.empty()) return ::testing::AssertionFailure() << "no frame to compare (null device?)";
   const char* update = std::getenv("ORV_UPDATE_GOLDEN");
   if (update && std::string(update) == "1") {
-    ASSERT_TRUE(WritePng(rgba, width, height, ref)) << "cannot write " << ref;
-    std::filesystem::remove(actual);
-    return;
+    if (!WritePng(actual, ref)) return ::testing::AssertionFailure() << "cannot write " << ref;
+    std::filesystem::remove(actualPath);
+    return ::testing::AssertionSuccess() << "reference written: " << ref;
   }
-  SDL_Surface* loaded = IMG_Load(ref.string().c_str());
-  if (!loaded) {
-    WritePng(rgba, width, height, actual);
-    FAIL() << "no reference image " << ref << " (the actual picture is in " << actual
-           << "; run with ORV_UPDATE_GOLDEN=1 to make it the reference)";
+  Image expected;
+  if (!ReadPng(ref, expected)) {
+    WritePng(actual, actualPath);
+    return ::testing::AssertionFailure() << "no reference " << ref << "; the actual image is " << actualPath
+                                         << " (ORV_UPDATE_GOLDEN=1 makes it the reference)";
   }
-  SDL_Surface* r = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  ASSERT_TRUE(r);
-  if (r->w != width || r->h != height) {
-    SDL_FreeSurface(r);
-    WritePng(rgba, width, height, actual);
-    FAIL() << ref << " is " << r->w << " x " << r->h << ", the frame " << width << " x " << height;
+  if (expected.width != actual.width || expected.height != actual.height) {
+    WritePng(actual, actualPath);
+    return ::testing::AssertionFailure() << "size " << actual.width << "x" << actual.height << " against the reference's "
+                                         << expected.width << "x" << expected.height << "; actual image: " << actualPath;
   }
-  long bad = 0;
+  size_t bad = 0;
   int worst = 0, firstX = -1, firstY = -1;
-  for (int y = 0; y < height; ++y) {
-    const auto* want = static_cast<const uint8_t*>(r->pixels) + y * r->pitch;
-    const uint8_t* got = rgba.data() + static_cast<size_t>(y) * width * 4;
-    for (int x = 0; x < width * 4; x += 4) {
+  for (int y = 0; y < actual.height; ++y)
+    for (int x = 0; x < actual.width; ++x) {
+      const uint8_t* a = actual.At(x, y);
+      const uint8_t* e = expected.At(x, y);
       int d = 0;
-      for (int c = 0; c < 4; ++c) d = std::max(d, std::abs(int(want[x + c]) - int(got[x + c])));
-      worst = std::max(worst, d);
-      if (d > options.channelTolerance) {
-        if (bad++ == 0) firstX = x / 4, firstY = y;
+      for (int c = 0; c < 4; ++c) d = std::max(d, std::abs(int(a[c]) - int(e[c])));
+      if (d > tolerance) {
+        if (!bad) firstX = x, firstY = y;
+        ++bad;
       }
+      worst = std::max(worst, d);
     }
+  if (!bad) {
+    std::filesystem::remove(actualPath);
+    return ::testing::AssertionSuccess();
   }
-  SDL_FreeSurface(r);
-  const double allowed = options.maxBadPixels * static_cast<double>(width) * height;
-  if (static_cast<double>(bad) > allowed) {
-    WritePng(rgba, width, height, actual);
-    ADD_FAILURE() << relativePath << ": " << bad << " pixels differ by more than " << options.channelTolerance
-                  << " (largest difference " << worst << ", first at " << firstX << "," << firstY
-                  << "); the actual picture is in " << actual;
-  } else {
-    std::filesystem::remove(actual);
-  }
+  WritePng(actual, actualPath);
+  return ::testing::AssertionFailure() << bad << " pixels differ by more than " << tolerance << " (worst " << worst
+                                       << ", first at " << firstX << "," << firstY << " from the top-left) from " << ref
+                                       << "; actual image: " << actualPath;
 }
 
 }  // namespace orv::test

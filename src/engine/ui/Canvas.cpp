@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/gfx/RenderDevice.h"
 #include "engine/platform/Application.h"
@@ -42,9 +43,10 @@ Rect WorldBounds(RectTransform* rt) {
 }  // namespace
 
 Canvas::Canvas(const Canvas& other)
-    : Renderer(other), referenceResolution(other.referenceResolution), matchWidthOrHeight(other.matchWidthOrHeight) {
-  sortingOrder = other.sortingOrder;
-}
+    : Component(other),
+      sortingOrder(other.sortingOrder),
+      referenceResolution(other.referenceResolution),
+      matchWidthOrHeight(other.matchWidthOrHeight) {}
 
 Canvas* Canvas::Create(std::string name) {
   RectTransform* rt = RectTransform::Create(std::move(name));
@@ -62,6 +64,7 @@ void Canvas::OnEnable() {
   lastScale_ = -1.0f;
   CanvasUpdateRegistry::NoteTreeChanged();
   CanvasUpdateRegistry::EnsureHooked();
+  if (Engine::Exists()) Engine::Get().renderList().AddOverlay(this);
 }
 
 void Canvas::OnDisable() {
@@ -71,6 +74,7 @@ void Canvas::OnDisable() {
   clips_.clear();
   masks_.clear();
   CanvasUpdateRegistry::NoteTreeChanged();
+  if (Engine::Exists()) Engine::Get().renderList().RemoveOverlay(this);
 }
 
 int Canvas::serial() const {
@@ -211,17 +215,13 @@ void Canvas::Raycast(glm::vec2 screenPoint, std::vector<RaycastResult>& out) {
   }
 }
 
-std::tuple<int, float> Canvas::SortKey() const {
-  return {kOverlaySortBase + sortingOrder, static_cast<float>(serial())};
-}
-
-void Canvas::Render(RenderContext& ctx) {
-  if (!isRootCanvas() || !ctx.device.renderer()) return;
+void Canvas::DrawOverlay(RenderContext& ctx) {
+  if (!isRootCanvas() || !ctx.batch) return;
   // Normally done in the pre-render phase; a canvas drawn without it (a
   // frame drawn by hand) still draws what is current.
   UpdateTree();
   UpdateClips(ctx.device.height());
-  batcher_.Draw(ctx.device, graphics_, clips_);
+  batcher_.Draw(ctx.device, *ctx.batch, graphics_, clips_);
 }
 
 }  // namespace orv::engine

@@ -7,10 +7,11 @@
 // by matchWidthOrHeight (0: match width, 1: match height) on a log scale, so
 // a panel authored for 800 x 600 keeps its proportions on any screen.
 //
-// A root canvas is a renderer: it draws after every world renderer, by
-// sortingOrder, then in the order canvases were enabled, and draws its
-// graphics' meshes in hierarchy order (depth first, a parent before its
-// children, earlier siblings first) through one batcher. Its root rect, the
+// A root canvas is an overlay pass of the render list (RenderList.h): it
+// draws after every world renderer, by sortingOrder, then in the order
+// canvases were enabled, and draws its graphics' meshes in hierarchy order
+// (depth first, a parent before its children, earlier siblings first)
+// through the frame's sprite batch. Its root rect, the
 // positions below it and its draw list are worked out in the frame's
 // pre-render phase (CanvasUpdateRegistry), and only again when the screen,
 // the scale or the hierarchy below it changed.
@@ -22,7 +23,8 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/gfx/Renderer.h"
+#include "engine/core/Component.h"
+#include "engine/gfx/RenderList.h"
 #include "engine/ui/CanvasBatcher.h"
 #include "engine/ui/PointerEventData.h"
 
@@ -32,13 +34,10 @@ class Graphic;
 class RectMask2D;
 class RectTransform;
 
-class Canvas : public Renderer {
+class Canvas : public Component, public OverlayPass {
   ORV_COMPONENT(Canvas)
 
  public:
-  // Sort keys of root canvases start here; world renderers use small
-  // sortingOrder values and so come first.
-  static constexpr int kOverlaySortBase = 1 << 20;
   // Limits of the draw order: graphics per canvas and canvases sharing one
   // sortingOrder. Beyond them the order of the excess is unspecified.
   static constexpr int kMaxGraphicsPerCanvas = 1 << 16;
@@ -51,7 +50,8 @@ class Canvas : public Renderer {
   // A new root object with a RectTransform and a Canvas.
   static Canvas* Create(std::string name = "Canvas");
 
-  // sortingOrder (from Renderer): higher canvases draw, and take clicks, on top.
+  // Higher canvases draw, and take clicks, on top.
+  int sortingOrder = 0;
   glm::vec2 referenceResolution{800.0f, 600.0f};
   float matchWidthOrHeight = 0.5f;
 
@@ -79,9 +79,10 @@ class Canvas : public Renderer {
   // Position of this canvas among active canvases of its sortingOrder.
   int serial() const;
 
-  std::tuple<int, float> SortKey() const override;
-  void Render(RenderContext& ctx) override;
-  // What the last Render did.
+  // The overlay pass: draws the graphics (root canvases only).
+  int overlayOrder() const override { return sortingOrder; }
+  void DrawOverlay(RenderContext& ctx) override;
+  // What the last draw did.
   const CanvasBatcher::Stats& drawStats() const { return batcher_.stats(); }
   CanvasBatcher& batcher() { return batcher_; }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/gfx/RenderDevice.h"
+#include "engine/gfx/SpriteBatch.h"
 #include "engine/ui/RectTransform.h"
 
 namespace orv::engine {
@@ -64,32 +65,8 @@ int ClipPolygon(const SDL_Vertex* in, int n, const Rect& c, SDL_Vertex* out) {
 
 }  // namespace
 
-void CanvasBatcher::BeginRun(SDL_Renderer* r, const Key& key, bool geometry) {
-  if (runOpen_ && runKey_ == key && runIsGeometry_ == geometry) return;
-  Flush(r);
-  runOpen_ = true;
-  runKey_ = key;
-  runIsGeometry_ = geometry;
-  ++stats_.runs;
-  if (key.texture)
-    SDL_SetTextureBlendMode(key.texture, key.blend);
-  else
-    SDL_SetRenderDrawBlendMode(r, key.blend);
-}
-
-void CanvasBatcher::Flush(SDL_Renderer* r) {
-  if (runOpen_ && runIsGeometry_ && !indices_.empty()) {
-    SDL_RenderGeometry(r, runKey_.texture, verts_.data(), static_cast<int>(verts_.size()), indices_.data(),
-                       static_cast<int>(indices_.size()));
-    ++stats_.geometryCalls;
-    stats_.triangles += static_cast<int>(indices_.size() / 3);
-  }
-  verts_.clear();
-  indices_.clear();
-  runOpen_ = false;
-}
-
-void CanvasBatcher::AddPolygon(SDL_Renderer* r, const Key& key, const SDL_Vertex* v, int n, const Rect* clip) {
+void CanvasBatcher::AddPolygon(SpriteBatch& batch, SDL_Texture* texture, BlendMode blend, const SDL_Vertex* v, int n,
+                               const Rect* clip) {
   SDL_Vertex clipped[12];
   if (clip) {
     bool inside = true;
@@ -105,17 +82,12 @@ void CanvasBatcher::AddPolygon(SDL_Renderer* r, const Key& key, const SDL_Vertex
       }
     }
   }
-  BeginRun(r, key, true);
-  const int base = static_cast<int>(verts_.size());
-  verts_.insert(verts_.end(), v, v + n);
-  for (int i = 1; i + 1 < n; ++i) {
-    indices_.push_back(base);
-    indices_.push_back(base + i);
-    indices_.push_back(base + i + 1);
-  }
+  batch.DrawPolygon(texture, v, n, blend);
+  ++stats_.polygons;
 }
 
-bool CanvasBatcher::TryRectangle(SDL_Renderer* r, const Key& key, const SDL_Vertex* v, const Rect* clip) {
+bool CanvasBatcher::TryRectangle(SpriteBatch& batch, SDL_Texture* texture, BlendMode blend, const SDL_Vertex* v,
+                                 const Rect* clip) {
   // Top-left, top-right, bottom-right, bottom-left, screen-aligned, one colour.
   if (!Near(v[0].position.y, v[1].position.y) || !Near(v[3].position.y, v[2].position.y) ||
       !Near(v[0].position.x, v[3].position.x) || !Near(v[1].position.x, v[2].position.x))
@@ -125,7 +97,7 @@ bool CanvasBatcher::TryRectangle(SDL_Renderer* r, const Key& key, const SDL_Vert
     return false;
   float x0 = v[0].position.x, y0 = v[0].position.y, x1 = v[1].position.x, y1 = v[3].position.y;
   float sx = 0, sy = 0, sw = 0, sh = 0;
-  if (key.texture) {
+  if (texture) {
     const SDL_FPoint& a = v[0].tex_coord;
     const SDL_FPoint& b = v[2].tex_coord;
     if (!Near(a.y, v[1].tex_coord.y, 1e-6f) || !Near(a.x, v[3].tex_coord.x, 1e-6f) ||
@@ -157,7 +129,7 @@ bool CanvasBatcher::TryRectangle(SDL_Renderer* r, const Key& key, const SDL_Vert
       ++stats_.culled;
       return true;
     }
-    if (key.texture) {
+    if (texture) {
       const float kx = sw / (x1 - x0), ky = sh / (y1 - y0);
       sx += (cx0 - x0) * kx;
       sy += (cy0 - y0) * ky;
@@ -170,7 +142,7 @@ bool CanvasBatcher::TryRectangle(SDL_Renderer* r, const Key& key, const SDL_Vert
     y1 = cy1;
   }
   SDL_Rect src{};
-  if (key.texture) {
+  if (texture) {
     // SDL copies from whole texels; a cut that is not whole goes as triangles.
     src = {static_cast<int>(std::lround(sx)), static_cast<int>(std::lround(sy)), static_cast<int>(std::lround(sw)),
            static_cast<int>(std::lround(sh))};
@@ -178,26 +150,21 @@ bool CanvasBatcher::TryRectangle(SDL_Renderer* r, const Key& key, const SDL_Vert
         !Near(sw, static_cast<float>(src.w), 0.01f) || !Near(sh, static_cast<float>(src.h), 0.01f))
       return false;
   }
-  BeginRun(r, key, false);
-  const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
   const SDL_Color& c = v[0].color;
-  if (key.texture) {
-    SDL_SetTextureColorMod(key.texture, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(key.texture, c.a);
-    SDL_RenderCopyF(r, key.texture, &src, &dst);
-  } else {
-    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
-    SDL_RenderFillRectF(r, &dst);
-  }
+  if (texture)
+    batch.DrawQuad(texture, texW_, texH_, src, {glm::vec2(x0, y0), glm::vec2(x1, y0), glm::vec2(x1, y1), glm::vec2(x0, y1)},
+                   c, blend);
+  else
+    batch.FillRect({x0, y0, x1 - x0, y1 - y0}, c, blend);
   ++stats_.rectangles;
   return true;
 }
 
-void CanvasBatcher::Draw(RenderDevice& device, const std::vector<Graphic*>& graphics,
+void CanvasBatcher::Draw(RenderDevice& device, SpriteBatch& batch, const std::vector<Graphic*>& graphics,
                          const std::vector<const Rect*>& clips) {
   stats_ = {};
-  SDL_Renderer* r = device.renderer();
-  if (!r) return;
+  if (!device.renderer()) return;
+  SDL_Texture* sizeOf = nullptr;
   const float W = static_cast<float>(device.width()), H = static_cast<float>(device.height());
   std::vector<SDL_Vertex>& sv = screen_;
   for (size_t gi = 0; gi < graphics.size(); ++gi) {
@@ -215,10 +182,11 @@ void CanvasBatcher::Draw(RenderDevice& device, const std::vector<Graphic*>& grap
     }
     RectTransform* rt = g->rectTransform();
     if (!rt) continue;
-    Key key{g->MainTexture(device), g->blend() == Graphic::Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND};
-    if (key.texture && key.texture != sizeOf_) {
-      SDL_QueryTexture(key.texture, nullptr, nullptr, &texW_, &texH_);
-      sizeOf_ = key.texture;
+    SDL_Texture* texture = g->MainTexture(device);
+    const BlendMode blend = g->blend();
+    if (texture && texture != sizeOf) {
+      SDL_QueryTexture(texture, nullptr, nullptr, &texW_, &texH_);
+      sizeOf = texture;
     }
     ++stats_.graphics;
 
@@ -263,8 +231,8 @@ void CanvasBatcher::Draw(RenderDevice& device, const std::vector<Graphic*>& grap
           ++stats_.culled;
           continue;
         }
-        if (!geometryOnly && TryRectangle(r, key, v, clip)) continue;
-        AddPolygon(r, key, v, 4, clip);
+        if (!batch.geometryOnly() && TryRectangle(batch, texture, blend, v, clip)) continue;
+        AddPolygon(batch, texture, blend, v, 4, clip);
       }
     } else {
       const auto& idx = vh.indices();
@@ -276,12 +244,10 @@ void CanvasBatcher::Draw(RenderDevice& device, const std::vector<Graphic*>& grap
           ++stats_.culled;
           continue;
         }
-        AddPolygon(r, key, tri, 3, clip);
+        AddPolygon(batch, texture, blend, tri, 3, clip);
       }
     }
   }
-  Flush(r);
-  sizeOf_ = nullptr;
 }
 
 }  // namespace orv::engine

@@ -20,6 +20,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/gfx/Color.h"
+#include "engine/gfx/Material.h"
 #include "engine/ui/Rect.h"
 #include "engine/ui/VertexHelper.h"
 
@@ -44,8 +45,6 @@ class Graphic : public Component {
   ORV_COMPONENT(Graphic)
 
  public:
-  enum class Blend { Alpha, Additive };
-
   Graphic() = default;
   Graphic(const Graphic& other);
 
@@ -59,8 +58,8 @@ class Graphic : public Component {
   Color drawColor() const { return {color_.r * tint_.r, color_.g * tint_.g, color_.b * tint_.b, color_.a * tint_.a}; }
   // Seen by the event system's ray casts.
   bool raycastTarget = true;
-  Blend blend() const { return blend_; }
-  void setBlend(Blend b) { blend_ = b; }
+  BlendMode blend() const { return blend_; }
+  void setBlend(BlendMode b) { blend_ = b; }
 
   // nullptr when the object has no RectTransform.
   RectTransform* rectTransform() const;
@@ -105,7 +104,7 @@ class Graphic : public Component {
 
   Color color_ = Color::White();
   Color tint_ = Color::White();
-  Blend blend_ = Blend::Alpha;
+  BlendMode blend_ = BlendMode::Alpha;
 
  private:
   friend class Canvas;

@@ -7,7 +7,10 @@
 #include <glm/gtc/quaternion.hpp>
 #include <string>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/gfx/RenderList.h"
+#include "engine/gfx/SpriteBatch.h"
 #include "engine/ui/BaseMeshEffect.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -69,9 +72,10 @@ class CanvasDrawTest : public orv::test::UiTestEngine {
     return t;
   }
   void ExpectGolden(const char* name) {
-    const Frame f = ReadFrame();
-    orv::test::ExpectMatchesGolden(f.rgba, f.width, f.height, std::string("engine/ui/golden/") + name);
+    EXPECT_TRUE(orv::test::MatchesGolden(orv::test::ReadFrame(engine().device()),
+                                         std::string("engine/ui/golden/") + name, 4));
   }
+  SpriteBatch& batch() { return engine().renderList().batch(); }
   Canvas* canvas = nullptr;
 };
 
@@ -153,25 +157,28 @@ TEST_F(CanvasDrawTest, ABatchedCanvasDrawsRunsOfOneTextureAndBothWaysAgree) {
   BuildBatchedScreen(canvas, kW, kH);
   runFrames(1);
   ExpectGolden("batched_canvas.png");
+  batch().ResetStats();
+  runFrames(1);
   const CanvasBatcher::Stats rects = canvas->drawStats();
   EXPECT_EQ(rects.graphics, 12);
   // Rectangles for the axis-aligned quads: 5 panels, 4 x 7 glyphs, 2 glyphs.
   EXPECT_EQ(rects.rectangles, 5 + 4 * 7 + 2);
+  EXPECT_EQ(batch().stats().fills, 5);
+  EXPECT_EQ(batch().stats().copies, 4 * 7 + 2);
   // Triangles only for the rotated image and the gradient bar, drawn one
   // after the other untextured: one call.
-  EXPECT_EQ(rects.geometryCalls, 1);
-  EXPECT_EQ(rects.triangles, 2 + 2);
+  EXPECT_EQ(rects.polygons, 2);
+  EXPECT_EQ(batch().stats().geometryCalls, 1);
   const Frame asRects = ReadFrame();
 
   // All as triangles: one call per run of one texture, and the same picture.
-  canvas->batcher().geometryOnly = true;
+  batch().setGeometryOnly(true);
+  batch().ResetStats();
   runFrames(1);
-  const CanvasBatcher::Stats tris = canvas->drawStats();
-  EXPECT_EQ(tris.rectangles, 0);
-  EXPECT_EQ(tris.geometryCalls, tris.runs);
+  EXPECT_EQ(canvas->drawStats().rectangles, 0);
   // Untextured (bg with the first row), then glyphs, row, glyphs, row, ...,
   // the rotated image with the bar, the title's glyphs.
-  EXPECT_EQ(tris.runs, 1 + 1 + 3 * 2 + 1 + 1);
+  EXPECT_EQ(batch().stats().geometryCalls, 1 + 1 + 3 * 2 + 1 + 1);
   const Frame asTris = ReadFrame();
   int differ = 0;
   for (size_t i = 0; i < asRects.rgba.size(); i += 4)
