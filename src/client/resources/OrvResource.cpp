@@ -234,6 +234,31 @@ void OrvResource::setState(EState value) {
   Log::Warning(std::string("Resource State : ") + StateName(value));
 }
 
+void OrvResource::ResetClassStateForTests() {
+  initialized = loading = loaded = false;
+  resourceVersion.clear();
+  WasUpdated = IsReleasing = false;
+  onLoadDataError = onLoadCheckError = onSaveDataError = onResourceVersionError = nullptr;
+  m_State = EState::Normal;
+  need_download_size = download_size = 0;
+  need_download_sizeKB = need_download_sizeMB = need_download_sizeGB = 0;
+  download_sizeKB = download_sizeMB = download_sizeGB = 0;
+  check_start_downloadBase = false;
+  cCheckDownLoadTime = 30;
+  cCheckReDownLoadCount = 3;
+  cdecCompressQueseCount = 10;
+  decCompressQuese.clear();
+  decompressCoroutine = false;
+  errorMsg.clear();
+  loadProgress = luaProgress = 0;
+  loadFileCount = loadFiles = 0;
+  g_presenter.reset();
+  g_streamingCopy = nullptr;
+  SetGarbageCollector(nullptr);
+  SetFreeSpaceProbe(nullptr);
+  SetPendingBundleRequests(nullptr);
+}
+
 bool OrvResource::LoadFromStreamingAsset() { return !WasUpdated && resdeps::ConfigEnableLoadFromStreamingAsset(); }
 
 void OrvResource::CheckWasUpdate() {

@@ -121,6 +121,11 @@ class OrvResource final : public engine::Component {
   static EState state() { return m_State; }
   // Stores the state; 7, 8, 9 clear `loaded` and raise their event; logs "Resource State : <name>".
   static void setState(EState value);
+  // Only the test harness calls this (tests/support): every class-wide value
+  // above and below back to its initial value, the script events and the
+  // installed hooks (presenter, collector, probe, copy, bundle count) unset,
+  // so cases can share one process. Logs nothing, raises nothing.
+  static void ResetClassStateForTests();
 
   // ---- update progress and limits (class-wide)
   static inline int64_t need_download_size = 0;  // [Unit: bytes]

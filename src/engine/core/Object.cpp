@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/core/Object.h"
 
+#include "engine/core/TypeInfo.h"
+
 namespace orv::engine {
 
 namespace {
@@ -11,5 +13,7 @@ Object::Object() : id_(g_nextId.fetch_add(1)) {}
 Object::Object(const Object& other)
     : std::enable_shared_from_this<Object>(), name_(other.name_), id_(g_nextId.fetch_add(1)) {}
 Object::~Object() = default;
+
+const TypeInfo& Object::Type() const { return TypeOf<Object>(); }
 
 }  // namespace orv::engine

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/gfx/RenderDevice.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/platform/Application.h"
 #include "engine/ui/CanvasUpdateRegistry.h"
 #include "engine/ui/Graphic.h"
@@ -222,6 +223,12 @@ void Canvas::DrawOverlay(RenderContext& ctx) {
   UpdateTree();
   UpdateClips(ctx.device.height());
   batcher_.Draw(ctx.device, *ctx.batch, graphics_, clips_);
+}
+
+ORV_TYPE(Canvas, Component) {
+  type.Field("sortingOrder", &Canvas::sortingOrder)
+      .Field("referenceResolution", &Canvas::referenceResolution)
+      .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
 }
 
 }  // namespace orv::engine

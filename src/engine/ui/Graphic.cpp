@@ -3,6 +3,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasUpdateRegistry.h"
 #include "engine/ui/Layout.h"
@@ -100,5 +101,9 @@ void Graphic::PopulateMesh(VertexHelper& vh) {
 }
 
 SDL_Texture* Graphic::MainTexture(RenderDevice& /*device*/) { return nullptr; }
+
+ORV_TYPE(Graphic, Component) {
+  type.Field("color", &Graphic::color, &Graphic::setColor).Field("raycastTarget", &Graphic::raycastTarget);
+}
 
 }  // namespace orv::engine

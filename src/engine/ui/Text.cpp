@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "engine/ui/Canvas.h"
+#include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/GlyphAtlas.h"
 #include "engine/ui/RectTransform.h"
@@ -165,5 +167,33 @@ void Text::PopulateMesh(VertexHelper& vh) {
 bool Text::MeshOutOfDate() const { return builtAtlas_ && builtAtlas_->version() != builtVersion_; }
 
 SDL_Texture* Text::MainTexture(RenderDevice& /*device*/) { return builtAtlas_ ? builtAtlas_->DeviceTexture() : nullptr; }
+
+ORV_TYPE(Text, Graphic) {
+  type.Enum<FontStyle>("FontStyle", {{"Normal", FontStyle::Normal},
+                                     {"Bold", FontStyle::Bold},
+                                     {"Italic", FontStyle::Italic},
+                                     {"BoldAndItalic", FontStyle::BoldAndItalic}})
+      .Enum<TextAnchor>("TextAnchor", {{"UpperLeft", TextAnchor::UpperLeft},
+                                       {"UpperCenter", TextAnchor::UpperCenter},
+                                       {"UpperRight", TextAnchor::UpperRight},
+                                       {"MiddleLeft", TextAnchor::MiddleLeft},
+                                       {"MiddleCenter", TextAnchor::MiddleCenter},
+                                       {"MiddleRight", TextAnchor::MiddleRight},
+                                       {"LowerLeft", TextAnchor::LowerLeft},
+                                       {"LowerCenter", TextAnchor::LowerCenter},
+                                       {"LowerRight", TextAnchor::LowerRight}})
+      .Enum<HorizontalWrapMode>("HorizontalWrapMode",
+                                {{"Wrap", HorizontalWrapMode::Wrap}, {"Overflow", HorizontalWrapMode::Overflow}})
+      .Enum<VerticalWrapMode>("VerticalWrapMode",
+                              {{"Truncate", VerticalWrapMode::Truncate}, {"Overflow", VerticalWrapMode::Overflow}})
+      .Field("text", &Text::text, &Text::setText)
+      .Asset("font", "Font", &Text::font, &Text::setFont)
+      .Field("fontSize", &Text::fontSize, &Text::setFontSize)
+      .Field("fontStyle", &Text::fontStyle, &Text::setFontStyle)
+      .Field("lineSpacing", &Text::lineSpacing, &Text::setLineSpacing)
+      .Field("alignment", &Text::alignment, &Text::setAlignment)
+      .Field("horizontalOverflow", &Text::horizontalOverflow, &Text::setHorizontalOverflow)
+      .Field("verticalOverflow", &Text::verticalOverflow, &Text::setVerticalOverflow);
+}
 
 }  // namespace orv::engine
