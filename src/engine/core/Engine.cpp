@@ -191,26 +191,39 @@ void Engine::RemoveEventHandler(int id) {
                        eventHandlers_.end());
 }
 
-int Engine::AddFrameHook(FrameHook hook) {
+namespace {
+int NextHookId() {
   static int nextId = 1;  // process-wide, see Engine.h
-  const int id = nextId++;
+  return nextId++;
+}
+}  // namespace
+
+int Engine::AddFrameHook(FrameHook hook) {
+  const int id = NextHookId();
   frameHooks_.emplace_back(id, std::move(hook));
   return id;
 }
 
+int Engine::AddPreRenderHook(FrameHook hook) {
+  const int id = NextHookId();
+  preRenderHooks_.emplace_back(id, std::move(hook));
+  return id;
+}
+
 void Engine::RemoveFrameHook(int id) {
-  frameHooks_.erase(std::remove_if(frameHooks_.begin(), frameHooks_.end(),
-                                   [id](const auto& p) { return p.first == id; }),
-                    frameHooks_.end());
+  for (auto* list : {&frameHooks_, &preRenderHooks_})
+    list->erase(std::remove_if(list->begin(), list->end(), [id](const auto& p) { return p.first == id; }), list->end());
 }
 
 bool Engine::HasFrameHook(int id) const {
-  return std::any_of(frameHooks_.begin(), frameHooks_.end(), [id](const auto& p) { return p.first == id; });
+  for (const auto* list : {&frameHooks_, &preRenderHooks_})
+    if (std::any_of(list->begin(), list->end(), [id](const auto& p) { return p.first == id; })) return true;
+  return false;
 }
 
-void Engine::RunFrameHooks() {
+void Engine::RunFrameHooks(const std::vector<std::pair<int, FrameHook>>& list) {
   // A hook may add or remove hooks: walk a copy.
-  auto hooks = frameHooks_;
+  auto hooks = list;
   for (auto& [id, hook] : hooks) {
     try {
       hook();
@@ -297,12 +310,13 @@ void Engine::RunFrame() {
   AdvanceTime();
   // Work other threads handed over, then the services' hooks.
   MainThreadQueue::Drain();
-  RunFrameHooks();
+  RunFrameHooks(frameHooks_);
   StartPending();
   RunFixedSteps();
   ForEachActive([this](Component& c) { SafeCall(c, "Update", [&] { c.Update(); }); });
   routines_.ResumeAfterUpdate(Time::frameCount());
   ForEachActive([this](Component& c) { SafeCall(c, "LateUpdate", [&] { c.LateUpdate(); }); });
+  RunFrameHooks(preRenderHooks_);
   Render();
   routines_.ResumeEndOfFrame(Time::frameCount());
   ProcessDestroyQueue();
