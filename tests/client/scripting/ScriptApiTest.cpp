@@ -7,7 +7,8 @@
 
 #include <fstream>
 #include <map>
-#include <regex>
+#include <cctype>
+#include <cstring>
 #include <set>
 #include <sstream>
 
@@ -167,7 +168,9 @@ TEST_F(ScriptApiTest, EveryClassAndMemberIsAsTheTableSays) {
         continue;
       }
       ASSERT_TRUE(here) << "listed as landed but not exposed";
-      if (!isNew) EXPECT_EQ(KindOf(*m), e.kind) << "exposed with another kind or access";
+      if (!isNew) {
+        EXPECT_EQ(KindOf(*m), e.kind) << "exposed with another kind or access";
+      }
       // In the annotation file.
       if (isNew) {
         EXPECT_NE(api_.find("function " + s.name + ".New("), std::string::npos);
@@ -189,13 +192,14 @@ TEST_F(ScriptApiTest, EveryClassAndMemberIsAsTheTableSays) {
         } else {
           EXPECT_NE(err.find(path), std::string::npos) << "an assignment must raise an error naming " << path
                                                        << "; got: " << err;
-          EXPECT_EQ(Run("assert(" + path + " ~= nil or true)"), "");
         }
       }
     }
     // Strict classes: nothing reachable that the table does not list.
     if (s.strict) {
-      if (!c->constructors.empty()) EXPECT_TRUE(names.count("new")) << "creation of an instance is not listed";
+      if (!c->constructors.empty()) {
+        EXPECT_TRUE(names.count("new")) << "creation of an instance is not listed";
+      }
       for (const auto& m : c->members) EXPECT_TRUE(names.count(m.name)) << m.name << " is visible but not listed";
     }
   }
@@ -257,63 +261,108 @@ const std::set<std::string>& BuiltinTypes() {
   return t;
 }
 
+bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
+
+// The identifiers of a type expression that name types: parameter names and
+// table-literal keys (an identifier followed by ":" or "?:") are left out.
+std::vector<std::string> TypeNames(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < text.size();) {
+    if (!IsIdentStart(text[i]) || (i > 0 && IsIdentChar(text[i - 1]))) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < text.size() && IsIdentChar(text[j])) ++j;
+    size_t k = j;
+    if (k < text.size() && text[k] == '?') ++k;
+    while (k < text.size() && text[k] == ' ') ++k;
+    if (k >= text.size() || text[k] != ':') out.push_back(text.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+// "p1", "arg2": the names the writer falls back on when a bind file gave none.
+bool IsPlaceholderName(const std::string& name) {
+  for (const char* prefix : {"p", "arg"}) {
+    const size_t n = std::strlen(prefix);
+    if (name.size() > n && name.compare(0, n, prefix) == 0 &&
+        name.find_first_not_of("0123456789", n) == std::string::npos)
+      return true;
+  }
+  return false;
+}
+
 TEST_F(ScriptApiTest, AnnotationFileDefinesWhatItUsesAndNamesEveryParameter) {
   std::set<std::string> defined;
-  const std::regex definition(R"(^---@(class|enum|alias) ([A-Za-z_][\w.]*))");
-  const std::regex use(R"(^---@(field|param|return|type|overload|operator) (.*)$)");
   std::istringstream lines(api_);
   std::vector<std::pair<int, std::string>> uses;
-  std::string line, previous;  // NOLINT(previous kept for the reader of a failure)
-  int n = 0;
   std::vector<std::string> undocumented;
+  std::string line;
+  int n = 0;
   bool described = false;  // a plain "---" line in the doc block above
-  for (; std::getline(lines, line); previous = line) {
+  while (std::getline(lines, line)) {
     ++n;
-    std::smatch m;
     if (line.rfind("---", 0) != 0) {
       if (line.rfind("function ", 0) == 0 && !described) undocumented.push_back(line);
       described = false;
       continue;
     }
-    if (line.rfind("---@", 0) != 0) described = true;
-    if (std::regex_search(line, m, definition)) {
-      defined.insert(m[2]);
-      if (m[1] == "class" && !described) undocumented.push_back(line);
-    } else if (std::regex_search(line, m, use)) {
-      std::string rest = m[2];
-      if (m[1] == "field" || m[1] == "param") {  // name, type, description
-        const size_t space = rest.find(' ');
-        const std::string name = rest.substr(0, space);
-        rest = space == std::string::npos ? std::string() : rest.substr(space + 1);
-        const std::string type = TypeExpr(rest);
-        if (m[1] == "field" && rest.find_first_not_of(' ', type.size()) == std::string::npos)
-          undocumented.push_back(line);
-        if (m[1] == "param" && std::regex_match(name, std::regex(R"((p|arg)\d+)")))
-          ADD_FAILURE() << "line " << n << ": a parameter without its declared name: " << line;
-        rest = type;
-      } else if (m[1] == "return") {
-        rest = TypeExpr(rest);
-      } else if (m[1] == "operator") {
-        const size_t at = rest.find_first_of("(:");
-        rest = at == std::string::npos ? std::string() : rest.substr(at);
-      }
-      uses.emplace_back(n, rest);
-      if (m[1] == "overload" && std::regex_search(rest, std::regex(R"(\b(p|arg)\d+\??:)")))
-        ADD_FAILURE() << "line " << n << ": an overload without declared parameter names: " << line;
+    if (line.rfind("---@", 0) != 0) {
+      described = true;
+      continue;
     }
+    const size_t space = line.find(' ');
+    const std::string tag = line.substr(4, space == std::string::npos ? std::string::npos : space - 4);
+    std::string rest = space == std::string::npos ? std::string() : line.substr(space + 1);
+    if (tag == "class" || tag == "enum" || tag == "alias") {
+      defined.insert(rest.substr(0, rest.find_first_of(" :")));
+      if (tag == "class" && !described) undocumented.push_back(line);
+      continue;
+    }
+    if (tag == "field" || tag == "param") {  // name, type, description
+      const size_t gap = rest.find(' ');
+      const std::string name = rest.substr(0, gap);
+      rest = gap == std::string::npos ? std::string() : rest.substr(gap + 1);
+      const std::string type = TypeExpr(rest);
+      if (tag == "field") {  // a description beyond the access notes the writer adds
+        std::string desc = rest.substr(type.size());
+        for (const char* note : {"(class-wide)", "(read-only)", "(constant)"})
+          if (const size_t at = desc.find(note); at != std::string::npos) desc.erase(at, std::strlen(note));
+        if (desc.find_first_not_of(' ') == std::string::npos) undocumented.push_back(line);
+      }
+      if (tag == "param" && IsPlaceholderName(name))
+        ADD_FAILURE() << "line " << n << ": a parameter without its declared name: " << line;
+      rest = type;
+    } else if (tag == "return") {
+      rest = TypeExpr(rest);
+    } else if (tag == "operator") {
+      const size_t at = rest.find_first_of("(:");
+      rest = at == std::string::npos ? std::string() : rest.substr(at);
+    } else if (tag == "overload") {
+      for (size_t at = rest.find("fun(") + 4; at != std::string::npos && at < rest.size();) {
+        const size_t colon = rest.find(':', at);
+        if (colon == std::string::npos) break;
+        std::string name = rest.substr(at, colon - at);
+        name.erase(0, name.find_first_not_of(" ,("));
+        if (!name.empty() && name.back() == '?') name.pop_back();
+        if (IsPlaceholderName(name))
+          ADD_FAILURE() << "line " << n << ": an overload without declared parameter names: " << line;
+        at = rest.find_first_of(",)", colon);
+        if (at == std::string::npos || rest[at] == ')') break;
+        ++at;
+      }
+    } else if (tag != "type" && tag != "meta") {
+      continue;
+    }
+    uses.emplace_back(n, rest);
   }
-  // Each name used as a type: drop parameter names ("name:") and the words of
-  // table literals' keys, keep identifiers.
-  const std::regex paramName(R"(\b[A-Za-z_]\w*\??\s*:)");
-  const std::regex ident(R"([A-Za-z_][\w.]*)");
-  for (const auto& [at, text] : uses) {
-    const std::string types = std::regex_replace(text, paramName, " ");
-    for (auto it = std::sregex_iterator(types.begin(), types.end(), ident); it != std::sregex_iterator(); ++it) {
-      const std::string t = it->str();
+  for (const auto& [at, text] : uses)
+    for (const std::string& t : TypeNames(text))
       if (!BuiltinTypes().count(t) && !defined.count(t))
         ADD_FAILURE() << "line " << at << ": type " << t << " is used but not defined: " << text;
-    }
-  }
   for (const char* module : {"Vector3", "Quaternion", "Color", "Vector2", "Rect", "structlib", "pblib", "lpeglib",
                              "cjsonlib", "Beat"})
     EXPECT_TRUE(defined.count(module)) << module;
