@@ -43,6 +43,9 @@ int Count(const std::string& text, const std::string& fragment) {
   return n;
 }
 
+// The demo script's marker once its base package is installed (or found in place).
+const char* const kDone = "Demo: the base package installed";
+
 class BootE2ETest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -94,13 +97,14 @@ class BootE2ETest : public ::testing::Test {
     ASSERT_EQ(RunCommand(cmd, &out), 0) << out;
     started_ = true;
   }
-  // One client run; returns its log.
+  // One client run, until the demo script says its base package is in place
+  // (the last thing its first frames do) or `frames` have gone by; returns its log.
   std::string RunClient(int frames, const std::string& env = "LANG=zh_TW.UTF-8") {
     const fs::path logFile = dir_ / ("client" + std::to_string(++runs_) + ".log");
     std::string out;
     const std::string cmd = env + " " + ORV_CLIENT_EXE + " --headless --settings " + (dir_ / "settings.json").string() +
                             " --data " + (dir_ / "persistent").string() + " --cache " + (dir_ / "cache").string() +
-                            " --frames " + std::to_string(frames) + " --exit-after-boot 30 --log-file " +
+                            " --frames " + std::to_string(frames) + " --exit-on-log '" + kDone + "' --log-file " +
                             logFile.string();
     EXPECT_EQ(RunCommand(cmd, &out), 0) << out;
     return ReadFile(logFile);
@@ -132,7 +136,7 @@ TEST_F(BootE2ETest, BootsFromAnEmptyFolderThenFetchesOnlyWhatChanged) {
   EXPECT_TRUE(HasRecord(list, "Lua/Logic/Demo/Greeter.lua")) << list;
   EXPECT_TRUE(fs::exists(dir_ / "persistent/Lua/Logic/LuaArtifact.lua"));
   // The demo's script fetched the base package; its packs were unpacked in place.
-  EXPECT_NE(log.find("Demo: the base package installed"), std::string::npos) << log;
+  EXPECT_NE(log.find(kDone), std::string::npos) << log;
   EXPECT_EQ(Count(log, ".zfp?"), 2) << log;
   for (const char* f : {"Data/stories.json", "Data/npcs.json", "Z_AssetsBundleData/Welcome.txt"})
     EXPECT_EQ(ReadFile(dir_ / "persistent" / f), ReadFile(content_ / "BasePackage" / f)) << f;
@@ -147,7 +151,7 @@ TEST_F(BootE2ETest, BootsFromAnEmptyFolderThenFetchesOnlyWhatChanged) {
 
   // Second run: everything is in place.
   log = RunClient(600);
-  EXPECT_NE(log.find("HotfixRunning"), std::string::npos) << log;
+  EXPECT_NE(log.find(kDone), std::string::npos) << log;
   EXPECT_EQ(ScriptFetches(log), 0) << log;
   EXPECT_EQ(Count(log, ".zfp?"), 0) << log;
 
