@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "engine/assets/NavDataAsset.h"
+#include "engine/assets/NavMeshAsset.h"
 
 #include "engine/core/Log.h"
 #include "engine/nav/NavMeshData.h"
 
 namespace orv::engine {
 
-NavDataAsset::NavDataAsset(std::string name, std::vector<uint8_t> bytes)
+NavMeshAsset::NavMeshAsset(std::string name, std::vector<uint8_t> bytes)
     : Asset(AssetType::NavMeshData, std::move(name)), bytes_(std::move(bytes)) {}
 
-std::shared_ptr<NavMeshData> NavDataAsset::navMeshData() {
+std::shared_ptr<NavMeshData> NavMeshAsset::navMeshData() {
   if (data_ || bytes_.empty()) return data_;
   std::string error;
   data_ = NavMeshData::FromBytes(bytes_.data(), bytes_.size(), &error);
@@ -17,7 +17,7 @@ std::shared_ptr<NavMeshData> NavDataAsset::navMeshData() {
   return data_;
 }
 
-void NavDataAsset::ReleaseResources() {
+void NavMeshAsset::ReleaseResources() {
   data_.reset();
   std::vector<uint8_t>().swap(bytes_);
 }

@@ -15,9 +15,9 @@ namespace orv::engine {
 
 class NavMeshData;
 
-class NavDataAsset final : public Asset {
+class NavMeshAsset final : public Asset {
  public:
-  NavDataAsset(std::string name, std::vector<uint8_t> bytes);
+  NavMeshAsset(std::string name, std::vector<uint8_t> bytes);
 
   const std::vector<uint8_t>& bytes() const { return bytes_; }
   // nullptr (with an error line) when the bytes are not valid navigation data.
