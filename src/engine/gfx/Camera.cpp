@@ -142,7 +142,13 @@ ORV_TYPE(Camera, Component) {
   type.Field("backgroundColor", &Camera::backgroundColor, &Camera::setBackgroundColor)
       .Field("orthographicSize", &Camera::orthographicSize, &Camera::setOrthographicSize)
       .Field("depth", &Camera::depth, &Camera::setDepth)
-      .Field("cullingMask", &Camera::cullingMask);
+      .Field("cullingMask", &Camera::cullingMask)
+      .Enum<CameraClearFlags>("CameraClearFlags", {{"Skybox", CameraClearFlags::Skybox},
+                                                   {"SolidColor", CameraClearFlags::SolidColor},
+                                                   {"Depth", CameraClearFlags::Depth},
+                                                   {"Nothing", CameraClearFlags::Nothing}})
+      .Field("clearFlags", &Camera::clearFlags, &Camera::setClearFlags)
+      .Field("rect", &Camera::rect, &Camera::setRect);
 }
 
 std::vector<Camera*> Camera::allCameras() {

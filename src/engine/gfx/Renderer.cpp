@@ -49,6 +49,9 @@ void Renderer::EnabledStateChanged(bool enabled) {
     Engine::Get().renderList().Remove(this);
 }
 
-ORV_TYPE(Renderer, Component) { type.Field("sortingOrder", &Renderer::sortingOrder); }
+ORV_TYPE(Renderer, Component) {
+  type.Field("sortingOrder", &Renderer::sortingOrder)
+      .Field("sortingLayerID", &Renderer::sortingLayerID, &Renderer::setSortingLayerID);
+}
 
 }  // namespace orv::engine
