@@ -207,6 +207,13 @@ void ManPicSingle::BlendRow(uint8_t* d, const uint8_t* s, int32_t n) {
       std::memcpy(d, s, 16);
       continue;
     }
+    const __m128i d8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d8, alphaMask), zero)) == 0xffff) {
+      // Nothing under it: every visible source pixel is taken as it is.
+      const __m128i keep = _mm_cmpeq_epi32(a, zero);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(_mm_and_si128(keep, d8), _mm_andnot_si128(keep, s8)));
+      continue;
+    }
     BlendFour(d, s);
   }
 #endif
