@@ -48,6 +48,10 @@ enum : int {
 // ---- objects ----------------------------------------------------------------
 // Raises unless slot idx holds a live object of class `want` (or derived).
 void* CheckObject(lua_State* L, int idx, const ClassInfo* want);
+// The engine object in slot idx, alive; nullptr otherwise.
+engine::Object* EngineObjectAt(lua_State* L, int idx);
+// True when slot idx holds an engine object that has been destroyed.
+bool IsDestroyedObjectAt(lua_State* L, int idx);
 // nullptr for nil, destroyed objects and other types.
 void* ToObject(lua_State* L, int idx, const ClassInfo* want);
 // nil or an object of class `want` (destroyed ones count as nil).

@@ -10,7 +10,7 @@
 #include "client/core/ProjectSetting.h"
 #include "client/packing/AtomicFile.h"
 #include "client/packing/CRC.h"
-#include "client/packing/FileSource.h"
+#include "engine/io/FileSource.h"
 #include "client/packing/ZOutputStream.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -124,7 +124,7 @@ std::string RMSGlobal::GetManABDir(std::string_view aABName) { return BUNDLE_MAN
 std::string RMSGlobal::GetNPCABDir(std::string_view aABName) { return BUNDLE_NPC_DIR + std::string(aABName); }
 
 int64_t RMSGlobal::GetFileCRC(const std::string& filePath) {
-  FileSource in(filePath);
+  engine::FileSource in(filePath);
   CRC crc;
   std::vector<uint8_t> buf(1 << 16);
   for (size_t n; (n = in.Read(buf.data(), buf.size())) > 0;) crc.Update(buf.data(), 0, n);

@@ -7,9 +7,12 @@
 #include <cassert>
 #include <chrono>
 #include <thread>
+#include <typeinfo>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/gfx/Camera.h"
 #include "engine/gfx/RenderDevice.h"
 #include "engine/gfx/RenderList.h"
 
@@ -98,20 +101,51 @@ void Engine::UnloadScene() {
 }
 
 namespace {
-void CopyTree(Engine& engine, const GameObject* src, GameObject* dst) {
+
+// A copy of one component: from the registry for declared types (its fields
+// are written once the whole tree exists, so that references can be pointed
+// into the copy), from Clone() for the others.
+struct ComponentCopy {
+  std::shared_ptr<Component> copy;
+  bool fromRegistry = false;
+};
+ComponentCopy CopyOf(const Component& c) {
+  const TypeInfo& t = c.Type();
+  if (t.declared && t.make) return {t.make(), true};
+  return {c.Clone(), false};
+}
+
+struct TreeCopy {
+  ObjectMap map;
+  std::vector<std::pair<const Component*, Component*>> fields;  // written after the tree is built
+};
+
+void CopyTree(Engine& engine, const GameObject* src, GameObject* dst, TreeCopy& tree) {
+  tree.map[src] = dst;
   dst->setLayer(src->layer());
   dst->setTag(src->tag());
   Transform* st = src->transform();
   // A specialised transform (RectTransform) is copied first; it replaces the
   // plain one the copy was made with.
-  if (auto tc = st->Clone()) dst->Attach(std::move(tc));
+  if (typeid(*st) != typeid(Transform)) {
+    if (auto tc = CopyOf(*st); tc.copy) dst->Attach(std::move(tc.copy));
+  }
   Transform* dt = dst->transform();
-  dt->setLocalPosition(st->localPosition());
-  dt->setLocalRotation(st->localRotation());
-  dt->setLocalScale(st->localScale());
+  tree.map[st] = dt;
+  if (st->Type().declared && &st->Type() == &dt->Type()) {
+    tree.fields.emplace_back(st, dt);
+  } else {
+    dt->setLocalPosition(st->localPosition());
+    dt->setLocalRotation(st->localRotation());
+    dt->setLocalScale(st->localScale());
+  }
   for (const auto& c : src->components()) {
     if (c.get() == st || c->IsDestroyPending()) continue;
-    if (auto copy = c->Clone()) dst->Attach(std::move(copy));
+    auto cc = CopyOf(*c);
+    if (!cc.copy) continue;
+    Component* raw = dst->Attach(std::move(cc.copy));
+    tree.map[c.get()] = raw;
+    if (cc.fromRegistry) tree.fields.emplace_back(c.get(), raw);
   }
   for (Transform* child : st->children()) {
     GameObject* sc = child->gameObject();
@@ -119,7 +153,7 @@ void CopyTree(Engine& engine, const GameObject* src, GameObject* dst) {
     GameObject* dc = engine.CreateGameObject(sc->name());
     dc->SetActive(false);
     dc->transform()->SetParent(dt, false);
-    CopyTree(engine, sc, dc);
+    CopyTree(engine, sc, dc, tree);
     dc->SetActive(sc->activeSelf());
   }
 }
@@ -128,10 +162,14 @@ void CopyTree(Engine& engine, const GameObject* src, GameObject* dst) {
 GameObject* Engine::Instantiate(const GameObject* original, Transform* parent) {
   if (!original || original->destroyed_) return nullptr;
   GameObject* copy = CreateGameObject(original->name() + "(Clone)");
-  // Built inactive so that Awake runs once the whole copy exists.
+  // Built inactive so that Awake runs once the whole copy exists, fields included.
   copy->SetActive(false);
   if (parent) copy->transform()->SetParent(parent, false);
-  CopyTree(*this, original, copy);
+  TreeCopy tree;
+  CopyTree(*this, original, copy, tree);
+  // Parents before children, and on each object its transform first: a rect
+  // transform's setters read the parent's rectangle.
+  for (auto& [from, to] : tree.fields) TypeRegistry::CopyFields(*from, *to, &tree.map);
   copy->SetActive(original->activeSelf());
   return copy;
 }

@@ -68,7 +68,11 @@ class Engine {
   // the frame, or `delay` seconds of game time later.
   void Destroy(Object* object, double delay = 0.0);
   // Copies an object tree; the copy's root is named "<name>(Clone)" and is
-  // put under `parent` (local values kept) or at the root.
+  // put under `parent` (local values kept) or at the root. Components are
+  // copied through the type registry (their declared fields); a reference
+  // to an object or component inside the original tree points to its copy
+  // in the copied tree, a reference outside it is kept. Awake and OnEnable
+  // of the copy run once the whole copy exists.
   GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
   void DontDestroyOnLoad(GameObject* object);
   // Destroys every root object not kept alive (a scene change).

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/core/Transform.h"
 #include "engine/gfx/RenderList.h"
 #include "engine/platform/Application.h"
@@ -135,6 +136,13 @@ Camera* Camera::main() {
   for (Camera* cam : Engine::Get().renderList().cameras())
     if (!best || cam->depth() < best->depth()) best = cam;
   return best;
+}
+
+ORV_TYPE(Camera, Component) {
+  type.Field("backgroundColor", &Camera::backgroundColor, &Camera::setBackgroundColor)
+      .Field("orthographicSize", &Camera::orthographicSize, &Camera::setOrthographicSize)
+      .Field("depth", &Camera::depth, &Camera::setDepth)
+      .Field("cullingMask", &Camera::cullingMask);
 }
 
 std::vector<Camera*> Camera::allCameras() {

@@ -33,7 +33,6 @@ class Camera : public Component {
   ORV_COMPONENT(Camera)
 
  public:
-  std::shared_ptr<Component> Clone() const override { return CloneAs(*this); }
 
   const Color& backgroundColor() const { return backgroundColor_; }
   void setBackgroundColor(const Color& c) { backgroundColor_ = c; }

@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/gfx/RenderList.h"
 #include "engine/gfx/SortingLayer.h"
 #include "engine/gfx/SpriteBatch.h"
@@ -47,5 +48,7 @@ void Renderer::EnabledStateChanged(bool enabled) {
   else
     Engine::Get().renderList().Remove(this);
 }
+
+ORV_TYPE(Renderer, Component) { type.Field("sortingOrder", &Renderer::sortingOrder); }
 
 }  // namespace orv::engine

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/platform/Application.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -142,6 +143,12 @@ void Canvas::Raycast(glm::vec2 screenPoint, std::vector<RaycastResult>& out) {
     r.screenPosition = screenPoint;
     out.push_back(std::move(r));
   }
+}
+
+ORV_TYPE(Canvas, Component) {
+  type.Field("sortingOrder", &Canvas::sortingOrder)
+      .Field("referenceResolution", &Canvas::referenceResolution)
+      .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
 }
 
 }  // namespace orv::engine

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/gfx/RenderDevice.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -54,6 +56,10 @@ Graphic::ScreenQuad Graphic::ToScreen(int screenHeight) {
   constexpr float eps = 1e-3f;
   q.axisAligned = std::fabs(q.corners[0].x - q.corners[1].x) < eps && std::fabs(q.corners[1].y - q.corners[2].y) < eps;
   return q;
+}
+
+ORV_TYPE(Graphic, Component) {
+  type.Field("color", &Graphic::color, &Graphic::setColor).Field("raycastTarget", &Graphic::raycastTarget);
 }
 
 }  // namespace orv::engine
