@@ -259,7 +259,6 @@ void OrvResource::ResetClassStateForTests() {
   g_streamingCopy = nullptr;
   SetGarbageCollector(nullptr);
   SetFreeSpaceProbe(nullptr);
-  SetPendingBundleRequests(nullptr);
 }
 
 bool OrvResource::LoadFromStreamingAsset() { return !WasUpdated && resdeps::ConfigEnableLoadFromStreamingAsset(); }

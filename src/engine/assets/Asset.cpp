@@ -7,7 +7,7 @@
 
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/FontAsset.h"
-#include "engine/assets/NavMeshData.h"
+#include "engine/assets/NavMeshAsset.h"
 #include "engine/assets/SpriteAtlas.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/TextAsset.h"
@@ -88,7 +88,7 @@ std::shared_ptr<Object> DecodeAsset(AssetSource src, AssetType wanted) {
         if (!FontAsset::LooksLikeFont(src.bytes)) return refuse("not TrueType or OpenType data");
         return std::make_shared<FontAsset>(name, std::move(src.bytes));
       }
-      case AssetType::NavMeshData: return std::make_shared<NavMeshData>(name, std::move(src.bytes));
+      case AssetType::NavMeshData: return std::make_shared<NavMeshAsset>(name, std::move(src.bytes));
       default: return refuse("no reader for this type");
     }
   } catch (const std::exception& e) {

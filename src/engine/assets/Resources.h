@@ -28,7 +28,7 @@ class Resources {
   // "<dataPath>/Resources".
   static std::string Folder();
   // The asset type a source file is stored as, by its extension (.png .jpg
-  // .jpeg: Texture; .ttf .otf: Font; .ogg .wav: AudioClip; .nav: NavMeshData;
+  // .jpeg: Texture; .ttf .otf: Font; .ogg .wav: AudioClip; .nav: NavMeshAsset;
   // .mat.json: Material; .atlas.json: SpriteAtlas; .prefab.json: ObjectTemplate;
   // anything else: TextAsset).
   static AssetType AssetTypeForFile(std::string_view path);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Navigation data as stored (the bytes a navigation mesh is built from). The
-// navigation facade checks them before use.
+// navigation facade (NavMeshData::FromBytes) checks them before use.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +11,9 @@
 
 namespace orv::engine {
 
-class NavMeshData final : public Asset {
+class NavMeshAsset final : public Asset {
  public:
-  NavMeshData(std::string name, std::vector<uint8_t> bytes);
+  NavMeshAsset(std::string name, std::vector<uint8_t> bytes);
 
   const std::vector<uint8_t>& bytes() const { return bytes_; }
   size_t byteSize() const override { return bytes_.capacity(); }
