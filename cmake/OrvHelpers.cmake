@@ -11,10 +11,12 @@ function(orv_glob_sources out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# Links the client library whole: its script bindings and tool commands
-# register themselves from static initialisers, which a plain static link
-# would drop.
+# Links the client and engine libraries whole: script bindings, tool
+# commands and the type registry's entries (ORV_TYPE) register themselves
+# from static initialisers, which a plain static link would drop. Every
+# target that links orv_engine names it this way (CMake refuses a library
+# linked both whole and plainly).
 function(orv_link_client target)
   target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,orv_client>"
-    orv_luabind orv_engine orv::asio PkgConfig::PCRE2 PkgConfig::SPEEX PkgConfig::SPEEXDSP)
+    orv_luabind "$<LINK_LIBRARY:WHOLE_ARCHIVE,orv_engine>" orv::asio PkgConfig::PCRE2 PkgConfig::SPEEX PkgConfig::SPEEXDSP)
 endfunction()

@@ -54,6 +54,12 @@ bool ConvertFile(const fs::path& in, const fs::path& out, bool encrypt) {
 
 int RunCrypt(const std::string& settings, bool encrypt, const std::string& input, const std::string& output) {
   if (!settings.empty() && !orv::Settings::LoadFile(settings)) return 2;
+  // A tool never falls back to the development key: a build script would
+  // ship scripts that anyone can read.
+  if (const std::string problem = orv::ProjectSetting::EnCryptSettingsProblem(); !problem.empty()) {
+    Log::Error("crypt: " + problem + "; nothing written");
+    return 2;
+  }
   std::error_code ec;
   if (fs::is_directory(input, ec)) {
     int failures = 0, done = 0;

@@ -11,7 +11,9 @@
 //   disconnect 1
 //
 // Built-in behaviour: every received command is sent back with the same kinds
-// and payload (an echo). With --script FILE.lua the script answers instead
+// and payload (an echo); one that no server frame can hold (main kind 1 or 3
+// with a 65529-byte payload) is not sent, and a line "refused ID main=..."
+// says so. With --script FILE.lua the script answers instead
 // (GameSimScript.h: on_connect, on_command(main, sub, payload), send(main,
 // sub, bytes)). --burst N sends N small commands to each client as soon as it
 // connects (the load the benchmarks measure).
@@ -131,7 +133,10 @@ class Session {
         RunScript("on_command", {lua::Value(static_cast<double>(main)), lua::Value(static_cast<double>(sub)),
                                  lua::Value(std::string(reinterpret_cast<const char*>(f + header), payload))});
       } else if (options_.echo) {
-        Frame(main, sub, f + header, payload);
+        if (!Frame(main, sub, f + header, payload))
+          Line("refused " + std::to_string(id_) + " main=" + std::to_string(main) + " sub=" + std::to_string(sub) +
+               " len=" + std::to_string(payload) + ": a server frame holds at most " + std::to_string(kMaxPayload) +
+               " payload bytes");
       }
       at += total;
     }
@@ -153,14 +158,19 @@ class Session {
     GameSimScript::SetSink(nullptr);
   }
 
-  // Appends one scrambled server frame to out_.
-  void Frame(uint8_t main, uint8_t sub, const uint8_t* payload, size_t n) {
+  // Appends one scrambled server frame to out_; false (and nothing sent) when
+  // the payload does not fit the 16-bit length of a server frame, which a
+  // client frame of main kind 1 or 3 (one header byte less) can reach.
+  static constexpr size_t kMaxPayload = 0xFFFF - 7;
+  bool Frame(uint8_t main, uint8_t sub, const uint8_t* payload, size_t n) {
+    if (n > kMaxPayload) return false;
     const size_t length = n + 7;
     const uint8_t head[7] = {0x24, 0x25, 0x5E, static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8), main, sub};
     const size_t start = out_.size();
     out_.insert(out_.end(), head, head + 7);
     out_.insert(out_.end(), payload, payload + n);
     for (size_t i = start; i < out_.size(); ++i) out_[i] ^= key_;
+    return true;
   }
 
   void SendBurst() {

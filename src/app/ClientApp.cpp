@@ -9,7 +9,7 @@
 #include "app/DevLuaHost.h"
 #include "luabind/BindingRegistry.h"
 
-#include "client/core/Artifact.h"
+#include "client/boot/Artifact.h"
 #include "client/core/Settings.h"
 #include "client/resources/OrvResource.h"
 #include "client/scripting/Lua.h"

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "luabind/ClassInfo.h"
+#include "luabind/FieldProperties.h"
 #include "luabind/LuaApi.h"
 #include "luabind/Stack.h"
 
@@ -258,6 +259,7 @@ void BindingRegistry::Describe() {
   std::stable_sort(r.binders.begin(), r.binders.end(),
                    [](const auto& a, const auto& b) { return std::string_view(a.first) < b.first; });
   for (auto& [name, binder] : r.binders) binder();
+  LinkRegistryTypes(r.classes);
 }
 
 const std::vector<ClassInfo*>& BindingRegistry::classes() {
@@ -331,7 +333,7 @@ void BindingRegistry::WriteAnnotations(std::ostream& out) {
     for (const auto& m : c->members) {
       if (m.kind == Member::Kind::Property || m.kind == Member::Kind::StaticProperty ||
           m.kind == Member::Kind::Constant)
-        out << "---@field " << m.name << " " << (m.type ? m.type() : "any")
+        out << "---@field " << m.name << " " << (m.field ? LuaTypeOfField(*m.field) : m.type ? m.type() : "any")
             << (m.kind == Member::Kind::Property ? "" : " class-wide") << (m.set || m.kind == Member::Kind::Constant ? "" : " read-only")
             << "\n";
       else if (m.kind == Member::Kind::Enum)

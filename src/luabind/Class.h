@@ -34,6 +34,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/core/TypeInfo.h"
 #include "luabind/BindingRegistry.h"
 #include "luabind/ClassInfo.h"
 #include "luabind/Stack.h"
@@ -324,6 +325,10 @@ class Class {
     if constexpr (std::is_base_of_v<engine::Object, T>) {
       info_.engineObject = true;
       info_.fromObject = &detail::FromObject<T>;
+      // The description is kept on the registry entry, so pushing an object
+      // finds its class from the object's type without a name lookup.
+      info_.type = &engine::TypeOf<T>();
+      engine::TypeOf<T>().scriptClass = &info_;
     }
     BindingRegistry::AddClass(&info_);
   }
@@ -336,9 +341,13 @@ class Class {
     return *this;
   }
 
-  // A constructor: scripts call `Name(...)` or `Name.New(...)`.
+  // A constructor: scripts call `Name(...)` or `Name.New(...)`. Engine
+  // objects have none: one made by a script would belong to no object and no
+  // engine (components come from AddComponent, objects from GameObject.New).
   template <class... A>
   Class& Constructor() {
+    static_assert(!std::is_base_of_v<engine::Object, T>,
+                  "engine objects are not constructed by scripts; expose a static factory instead");
     Overload o;
     o.call = &detail::Constructor<T, A...>::Call;
     o.arity = sizeof...(A);

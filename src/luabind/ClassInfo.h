@@ -14,6 +14,8 @@ struct lua_State;
 
 namespace orv::engine {
 class Object;
+struct FieldInfo;
+struct TypeInfo;
 }
 
 namespace orv::lua {
@@ -42,6 +44,9 @@ struct Member {
   int (*set)(lua_State* L, const void* data) = nullptr;
   std::shared_ptr<const void> getData, setData;
   TypeNameFn type = nullptr;  // Lua type name of a property or constant
+  // A property made from a field of the type registry (its type name comes
+  // from the field); nullptr for the others.
+  const engine::FieldInfo* field = nullptr;
   // Constants: a number or a string.
   bool constantIsString = false;
   double number = 0;
@@ -56,6 +61,9 @@ struct ClassInfo {
   void* (*toBase)(void*) = nullptr;            // this class's pointer -> base's
   void* (*fromObject)(engine::Object*) = nullptr;  // engine classes only
   bool engineObject = false;
+  // Engine classes: the type registry's entry, whose fields become
+  // properties and whose base gives the script base when none is named.
+  const engine::TypeInfo* type = nullptr;
   bool registered = false;
   std::vector<Overload> constructors;
   std::vector<Member> members;

@@ -5,7 +5,7 @@
 // engine grows. Called first by BindingRegistry::Describe (a static
 // initialiser here would be dropped: this library is not linked whole).
 #include "engine/core/Component.h"
-#include "engine/core/ComponentFactory.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -15,6 +15,7 @@
 #include "engine/platform/Application.h"
 #include "luabind/Class.h"
 #include "luabind/LuaLooper.h"
+#include "luabind/engine/GfxBinders.h"
 
 namespace orv::lua {
 
@@ -70,8 +71,6 @@ void BindEngineClasses() {
       .Property("transform", &GameObject::transform)
       .Property("activeSelf", &GameObject::activeSelf)
       .Property("activeInHierarchy", &GameObject::activeInHierarchy)
-      .Property("layer", &GameObject::layer, &GameObject::setLayer)
-      .Property("tag", &GameObject::tag, &GameObject::setTag)
       .Method("SetActive", &GameObject::SetActive)
       .Method("GetComponent", +[](GameObject& go, std::string typeName) -> Component* {
         return go.GetComponent(typeName);
@@ -79,7 +78,7 @@ void BindEngineClasses() {
       // By type name ("Camera", "LuaBehaviour", ...); nil for a type that
       // cannot be created by name.
       .Method("AddComponent", +[](GameObject& go, std::string typeName) -> Component* {
-        auto c = ComponentFactory::Create(typeName);
+        auto c = TypeRegistry::Create(typeName);
         return c ? go.Attach(std::move(c)) : nullptr;
       });
 
@@ -87,7 +86,6 @@ void BindEngineClasses() {
       .Base<Object>()
       .Property("gameObject", &Component::gameObject)
       .Property("transform", &Component::transform)
-      .Property("enabled", &Component::enabled, &Component::setEnabled)
       .Property("isActiveAndEnabled", &Component::isActiveAndEnabled)
       .Method("GetComponent", +[](Component& c, std::string typeName) -> Component* {
         return c.gameObject() ? c.gameObject()->GetComponent(typeName) : nullptr;
@@ -95,20 +93,15 @@ void BindEngineClasses() {
 
   Class<Camera>("Camera")
       .Base<Component>()
-      .StaticProperty("main", &Camera::main)
-      .Property("backgroundColor", &Camera::backgroundColor, &Camera::setBackgroundColor)
-      .Property("orthographicSize", &Camera::orthographicSize, &Camera::setOrthographicSize)
-      .Property("depth", &Camera::depth, &Camera::setDepth)
-      .Property("cullingMask", &Camera::cullingMask);
-  ComponentFactory::Register<Camera>();
+      .StaticProperty("main", &Camera::main);
+  BindTexture();
+  BindSprite();
+  BindMaterial();
 
   Class<Transform>("Transform")
       .Base<Component>()
       .Property("position", &Transform::position, &Transform::setPosition)
-      .Property("localPosition", &Transform::localPosition, &Transform::setLocalPosition)
       .Property("rotation", &Transform::rotation, &Transform::setRotation)
-      .Property("localRotation", &Transform::localRotation, &Transform::setLocalRotation)
-      .Property("localScale", &Transform::localScale, &Transform::setLocalScale)
       .Property("eulerAngles", &Transform::eulerAngles, &Transform::setEulerAngles)
       .Property("localEulerAngles", &Transform::localEulerAngles, &Transform::setLocalEulerAngles)
       .Property("lossyScale", &Transform::lossyScale)

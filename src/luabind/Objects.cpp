@@ -15,6 +15,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/TypeInfo.h"
 #include "luabind/BindingRegistry.h"
 #include "luabind/Class.h"
 #include "luabind/Stack.h"
@@ -42,6 +43,10 @@ Box* BoxAt(lua_State* L, int idx) {
 bool Alive(const Box* b) { return !b->object || (!b->weak.expired() && !b->object->IsDestroyed()); }
 
 void* Cast(const Box* b, const ClassInfo* want) {
+  // Engine objects: a class below `want` means the object is one, so the
+  // engine object pointer converts straight to want's type (whose script
+  // base may come from the type registry, with no toBase of its own).
+  if (b->object && want->fromObject && b->cls->IsA(want)) return want->fromObject(b->object);
   void* p = b->ptr;
   for (const ClassInfo* c = b->cls; c; c = c->base) {
     if (c == want) return p;
@@ -81,14 +86,14 @@ Box* NewBox(lua_State* L, void* key, const ClassInfo* cls) {
   return b;
 }
 
+// The most derived exposed class of the object: its registry type or the
+// nearest base type with a script face (cached on the registry entry, so no
+// name is looked up), provided it is the static class or below it.
 const ClassInfo* RuntimeClass(engine::Object* object, const ClassInfo* staticClass) {
-  if (auto* c = dynamic_cast<engine::Component*>(object)) {
-    if (const ClassInfo* dyn = BindingRegistry::FindClass(std::string(c->TypeName())); dyn && dyn->engineObject)
-      if (dyn->IsA(staticClass) || !staticClass->registered) return dyn;
-    if (staticClass->registered) return staticClass;
-    return &ClassOf<engine::Component>();
+  for (const engine::TypeInfo* t = &object->Type(); t; t = t->base) {
+    const auto* c = static_cast<const ClassInfo*>(t->scriptClass);
+    if (c && c->registered && (c->IsA(staticClass) || !staticClass->registered)) return c;
   }
-  if (dynamic_cast<engine::GameObject*>(object)) return &ClassOf<engine::GameObject>();
   return staticClass->registered ? staticClass : &ClassOf<engine::Object>();
 }
 
@@ -221,6 +226,10 @@ void PushEngineObject(lua_State* L, engine::Object* object, const ClassInfo* sta
   b->object = object;
   b->weak = object->weak_from_this();
   b->ptr = cls->fromObject ? cls->fromObject(object) : object;
+  // Scene objects belong to the engine; assets (textures, sprites, materials)
+  // belong to whoever holds them, a script included.
+  if (!dynamic_cast<engine::GameObject*>(object) && !dynamic_cast<engine::Component*>(object))
+    b->owner = b->weak.lock();
 }
 
 }  // namespace orv::lua

@@ -48,6 +48,10 @@ enum : int {
 // ---- objects ----------------------------------------------------------------
 // Raises unless slot idx holds a live object of class `want` (or derived).
 void* CheckObject(lua_State* L, int idx, const ClassInfo* want);
+// The engine object in slot idx, alive; nullptr otherwise.
+engine::Object* EngineObjectAt(lua_State* L, int idx);
+// True when slot idx holds an engine object that has been destroyed.
+bool IsDestroyedObjectAt(lua_State* L, int idx);
 // nullptr for nil, destroyed objects and other types.
 void* ToObject(lua_State* L, int idx, const ClassInfo* want);
 // nil or an object of class `want` (destroyed ones count as nil).
@@ -309,6 +313,11 @@ template <class T>
 std::shared_ptr<T> Stack<std::shared_ptr<T>>::Get(lua_State* L, int i) {
   T* p = static_cast<T*>(ToObject(L, i, &ClassOf<T>()));
   if (!p) return nullptr;
+  if constexpr (std::is_base_of_v<engine::Object, T>) {
+    // Engine objects know their own owner.
+    auto self = static_cast<engine::Object*>(p)->weak_from_this().lock();
+    return self ? std::shared_ptr<T>(self, p) : nullptr;
+  }
   auto owner = SharedOwnerAt(L, i);
   if (!owner) return nullptr;
   return std::shared_ptr<T>(owner, p);

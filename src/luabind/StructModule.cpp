@@ -102,8 +102,10 @@ bool Control(lua_State* L, char opt, const char** fmt, Header* h) {
 bool IsDataOption(char opt) { return std::strchr("bBhHlLTiIfdxsc", opt) != nullptr && opt != '\0'; }
 
 void PutInteger(luaL_Buffer* b, lua_State* L, int arg, lua_Number n, bool little, size_t size) {
-  // Range check first: converting a double outside the integer range is undefined.
-  if (!(n > -9223372036854775808.0 - 1 && n < 18446744073709551616.0))
+  // Range check first: converting a double outside the integer range is
+  // undefined. Anything from -2^63 up to (not including) 2^64 is taken and
+  // wraps to the field's size; -2^63 itself is the smallest int64.
+  if (!(n >= -9223372036854775808.0 && n < 18446744073709551616.0))
     luaL_argerror(L, arg, "number out of the range of a packed integer");
   uint64_t v = n < 0 ? static_cast<uint64_t>(static_cast<int64_t>(n)) : static_cast<uint64_t>(n);
   char buf[kMaxIntSize];

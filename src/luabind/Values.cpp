@@ -9,8 +9,6 @@
 
 namespace orv::lua {
 
-engine::Object* EngineObjectAt(lua_State* L, int idx);  // Objects.cpp
-bool IsDestroyedObjectAt(lua_State* L, int idx);
 
 namespace {
 

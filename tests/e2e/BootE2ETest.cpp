@@ -2,9 +2,6 @@
 // The real orv-client, headless, booting against a real nginx that serves the
 // demo content over HTTPS with a certificate from a CA made for the test.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,25 +11,13 @@
 #include "support/TestEngine.h"
 
 namespace fs = std::filesystem;
+using orv::test::FreePort;
 using orv::test::ReadFile;
 using orv::test::RunCommand;
 using orv::test::TempDir;
 using orv::test::WriteFile;
 
 namespace {
-
-int FreePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = 0;
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  close(fd);
-  return ntohs(a.sin_port);
-}
 
 // True when the list holds a record "key|<32 upper-case hex digits>|<size>".
 bool HasRecord(const std::string& list, const std::string& key) {

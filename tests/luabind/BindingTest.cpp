@@ -6,8 +6,11 @@
 #include <stdexcept>
 #include <string>
 
+#include <sstream>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
 #include "luabind/Callback.h"
 #include "luabind/Class.h"
 #include "luabind/LuaApi.h"
@@ -62,6 +65,29 @@ ORV_LUA_BINDING(TestCounter) {
       .Constant("NAME", "counter")
       .Enum<Counter::Mode>("Mode", {{"Up", Counter::Mode::Up}, {"Down", Counter::Mode::Down}});
 }
+
+// A component whose script face names no base and no property: both come
+// from its registry entry.
+class Widget : public engine::Component {
+  ORV_COMPONENT(Widget)
+
+ public:
+  int size = 0;
+  glm::vec2 span{0};
+  engine::Transform* anchor = nullptr;
+  std::vector<std::string> tags;
+  void setSize(int n) {
+    if (n < 0) throw std::runtime_error("size below zero");
+    size = n;
+  }
+};
+ORV_TYPE(Widget, engine::Component) {
+  type.Field("size", [](const Widget& w) { return w.size; }, &Widget::setSize)
+      .Field("span", &Widget::span)
+      .Field("anchor", &Widget::anchor)
+      .Field("tags", &Widget::tags);
+}
+ORV_LUA_BINDING(TestWidget) { lua::Class<Widget>("Widget"); }
 
 class BindingTest : public orv::test::EngineTest {
  protected:
@@ -252,6 +278,49 @@ TEST_F(BindingTest, EngineObjectsReadAsNilOnceDestroyed) {
     local ok, msg = pcall(function() return hero:SetActive(false) end)
     assert(not ok and msg:find('destroyed'), msg)
   )");
+}
+
+TEST_F(BindingTest, RegistryFieldsAndBasesMakeTheScriptFace) {
+  Run(R"(
+    local go = GameObject.New('w')
+    local w = go:AddComponent('Widget')
+    assert(w.gameObject == go and w.enabled == true, 'Component members through the registry base')
+    w.size = 3
+    w.span = Vector2(1, 2)
+    w.anchor = go.transform
+    w.tags = {'a', 'b'}
+    assert(w.size == 3 and w.span == Vector2(1, 2) and w.anchor == go.transform)
+    assert(#w.tags == 2 and w.tags[2] == 'b')
+    w.anchor = nil
+    assert(w.anchor == nil)
+    w.enabled = false
+    assert(go:GetComponent('Component') == go.transform and go:GetComponent('Widget') == w)
+    local cam = go:AddComponent('Camera')
+    cam.backgroundColor = Color(1, 0, 0, 1)
+    assert(cam.backgroundColor == Color(1, 0, 0, 1) and cam.depth == 0)
+  )");
+  struct Case {
+    const char* code;
+    const char* fragment;
+  } cases[] = {
+      {"w.size = 'x'", "bad value for size (integer expected, got string)"},
+      {"w.size = -1", "size below zero"},
+      {"w.anchor = GameObject.New('x')", "bad value for anchor (Transform expected"},
+      {"w.tags = {1}", "bad value for tags (string[] expected"},
+  };
+  Run("w = GameObject.Find('w'):GetComponent('Widget')");
+  for (const auto& k : cases) {
+    std::string err = Error(k.code);
+    EXPECT_NE(err.find(k.fragment), std::string::npos) << k.code << " -> " << err;
+  }
+  EXPECT_EQ(Eval("w.size").asInt(), 3) << "a refused value changes nothing";
+  EXPECT_EQ(state->GetTop(), 0);
+  std::ostringstream api;
+  lua::BindingRegistry::WriteAnnotations(api);
+  for (const char* line : {"---@class Widget : Component\n", "---@field size integer\n", "---@field span Vector2\n",
+                           "---@field anchor Transform\n", "---@field tags string[]\n",
+                           "---@field backgroundColor Color\n"})
+    EXPECT_NE(api.str().find(line), std::string::npos) << line;
 }
 
 TEST_F(BindingTest, ValueTypesCrossAsPlainTables) {

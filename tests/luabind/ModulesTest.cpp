@@ -54,6 +54,8 @@ TEST_F(ModulesTest, StructPacksAndUnpacksTheFormatLanguage) {
       {"<B", "255", std::string("\xff", 1)},
       {">I3", "65536 + 2", std::string("\x01\x00\x02", 3)},
       {"<I8", "2^40", std::string("\x00\x00\x00\x00\x00\x01\x00\x00", 8)},
+      {"<i8", "-2^63", std::string("\x00\x00\x00\x00\x00\x00\x00\x80", 8)},
+      {">I8", "2^64 - 2048", std::string("\xff\xff\xff\xff\xff\xff\xf8\x00", 8)},
       {"<bxb", "1, 2", std::string("\x01\x00\x02", 3)},
       {"s", "'ab'", std::string("ab\0", 3)},
       {"c3", "'xyz'", "xyz"},
@@ -68,6 +70,8 @@ TEST_F(ModulesTest, StructPacksAndUnpacksTheFormatLanguage) {
         "}; for i = 1, #b do assert(a[i] == b[i], tostring(a[i]) .. ' ~= ' .. tostring(b[i])) end; "
         "assert(a[#b + 1] == #packed + 1, 'next position')");
   }
+  // Outside a field but inside 64 bits: the low bytes, as the scripts expect.
+  Run("assert(struct.pack('<B', 257) == '\\1' and struct.pack('<h', -32769) == '\\255\\127')");
   Run("assert(struct.size('<i4hbd') == 15 and struct.size('!8bd') == 16)");
   Run("local n, s, nx = struct.unpack('<Bc0', '\\3abcdef'); assert(n == 'abc' and s == 5)");
   Run("local a, b = struct.unpack('<H', '\\0\\0\\1\\0', 3); assert(a == 1 and b == 5)");
@@ -84,6 +88,9 @@ TEST_F(ModulesTest, StructRejectsMalformedFormatsAndShortData) {
       {"struct.pack('i4')", "number expected"},
       {"struct.pack('c4', 'ab')", "shorter"},
       {"struct.pack('<i4', 1e30)", "out of the range"},
+      {"struct.pack('<i8', -2^63 - 2048)", "out of the range"},
+      {"struct.pack('<I8', 2^64)", "out of the range"},
+      {"struct.pack('<i4', 0/0)", "out of the range"},
       {"struct.unpack('<i4', 'abc')", "too short"},
       {"struct.unpack('s', 'abc')", "unfinished string"},
       {"struct.unpack('c0', 'abc')", "needs a previous size"},
@@ -183,6 +190,7 @@ TEST_F(PbTest, MalformedInputGivesLuaErrors) {
       {"pb.decode('game.Nope', '')", "unknown message type"},
       {"pb.encode('game.Role', {id = 'x'})", "number expected"},
       {"pb.encode('game.Role', {id = -1})", "out of range"},
+      {"pb.encode('game.Role', {id = 1.5})", "out of range"},  // a fraction is no integer
       {"pb.encode('game.Role', {id = 1, kind = 'DRAGON'})", "not a name"},
       {"pb.encode('game.Role', {id = 1, kind = 9})", "not a value"},
       {"pb.encode('game.Role', {id = 1, pos = 5})", "table expected"},

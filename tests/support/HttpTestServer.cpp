@@ -31,6 +31,26 @@ bool IEquals(const std::string& a, const std::string& b) {
          });
 }
 
+// "%XX" becomes its byte; a "%" without two hex digits stays as it is.
+std::string PercentDecode(const std::string& s) {
+  auto hex = [](char ch) -> int {
+    if (ch >= '0' && ch <= '9') return ch - '0';
+    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+    return -1;
+  };
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && hex(s[i + 1]) >= 0 && hex(s[i + 2]) >= 0) {
+      out += static_cast<char>(hex(s[i + 1]) * 16 + hex(s[i + 2]));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
 std::string Trim(const std::string& s) {
   size_t b = 0, e = s.size();
   while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
@@ -362,7 +382,8 @@ void HttpTestServer::Serve(std::shared_ptr<Connection> cp) {
     std::string target;
     rl >> req.method >> target;
     const size_t q = target.find('?');
-    req.path = target.substr(0, q);
+    req.rawPath = target.substr(0, q);
+    req.path = PercentDecode(req.rawPath);
     if (q != std::string::npos) req.query = target.substr(q + 1);
   }
   while (std::getline(head, line)) {

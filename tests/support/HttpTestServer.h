@@ -14,7 +14,8 @@
 //   ... server.RequestCount("/QDX/TW/a") ...
 //
 // Every answer closes its connection ("Connection: close"). Paths are
-// matched without their query. Thread-safe: the server answers on threads of
+// matched without their query and after percent-decoding, as a file server
+// matches them ("/a%20b" is the file "/a b"). Thread-safe: the server answers on threads of
 // its own (one per connection); every method may be called from the test.
 #pragma once
 
@@ -63,7 +64,8 @@ class HttpTestServer {
   };
   struct Request {
     std::string method;
-    std::string path;    // without the query
+    std::string path;    // without the query, percent-decoded as a file server does
+    std::string rawPath; // the same as sent on the wire
     std::string query;   // after "?", empty when none
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "support/TestEngine.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <array>
 #include <chrono>
 #include <thread>
@@ -74,12 +78,25 @@ int RunCommand(const std::string& commandLine, std::string* output) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+int FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = 0;
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
 void EngineTest::SetUp() {
   clock_ = std::make_shared<engine::ManualClock>();
   engine::Time::SetClock(clock_);
   capture_ = std::make_unique<ScopedLogCapture>();
   folders_ = std::make_unique<TempFolders>();
-  engine_ = std::make_unique<engine::Engine>();
+  engine_ = std::make_unique<engine::Engine>(MakeDevice());
 }
 
 void EngineTest::TearDown() {

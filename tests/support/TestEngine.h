@@ -71,6 +71,8 @@ std::string ReadFile(const std::filesystem::path& path);
 // Runs a command line through the shell; returns its exit status and fills `output`
 // (stdout and stderr) when given. For tests that call real reference tools.
 int RunCommand(const std::string& commandLine, std::string* output = nullptr);
+// A TCP port on 127.0.0.1 that was free a moment ago (for servers the test starts).
+int FreePort();
 
 // Engine with a manual clock and a null render device; each frame advances the
 // clock by frameSeconds (1/30 s by default).
@@ -78,6 +80,9 @@ class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // The device the engine draws on; nullptr (the default) gives the null
+  // device. Drawing tests return engine::SdlRenderDevice::CreateHeadless(w, h).
+  virtual std::unique_ptr<engine::RenderDevice> MakeDevice() { return nullptr; }
 
   engine::Engine& engine() { return *engine_; }
   engine::ManualClock& clock() { return *clock_; }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "client/resources/ResourceDeps.h"
+#include "client/resources/ResourceText.h"
 #include "engine/core/Log.h"
 #include "engine/web/WebRequest.h"
 
@@ -50,7 +51,7 @@ engine::Routine CheckFile::CheckDownload(std::string aFtpUrl, std::string aListF
     }
     if (f.size() != 3) continue;
     Log::Info("Start Download " + f[0]);
-    const std::string url = aFtpUrl + f[0] + "?" + resdeps::CacheBuster();
+    const std::string url = aFtpUrl + restext::EscapePath(f[0]) + "?" + resdeps::CacheBuster();
     auto fileReq = WebRequest::Get(url)->Send();
     co_yield fileReq;
     if (fileReq->result() != WebRequest::Result::Success) {

@@ -4,8 +4,10 @@
 // functions given as callbacks or events are called through lua::Callback,
 // which logs what they raise and stops calling them once the state is
 // rebuilt.
+#include "client/net/DataReader.h"
 #include "client/resources/OrvResource.h"
 #include "luabind/Class.h"
+#include "luabind/LuaApi.h"
 
 namespace {
 
@@ -33,6 +35,20 @@ std::vector<std::string> Texts(const orv::lua::Args& list) {
   return out;
 }
 
+// Asset loading: a script's args value is handed back as the callback's third argument.
+orv::lua::Args ArgsOf(const orv::lua::Value& args) { return {args}; }
+
+// Calls a data callback with a reader the script may keep: it is shared, and
+// emptied by the loader once the callback has returned.
+void CallScriptData(const Callback& cb, const std::string& name, const std::shared_ptr<orv::DataReader>& reader,
+                    const orv::lua::Value* extra) {
+  lua_State* L = cb.scriptState();
+  if (!L) return;
+  orv::lua::Stack<std::shared_ptr<orv::DataReader>>::Push(L, reader);
+  const auto value = orv::lua::Value::FromRef(orv::lua::Value::Kind::Userdata, orv::lua::Ref::Pop(L));
+  cb.Call(extra ? orv::lua::Args{orv::lua::Value(name), value, *extra} : orv::lua::Args{value});
+}
+
 std::function<void()> Once(Callback cb) {
   if (!cb) return nullptr;
   return [cb] { cb.Invoke(); };
@@ -41,6 +57,7 @@ std::function<void()> Once(Callback cb) {
 }  // namespace
 
 ORV_LUA_BINDING(OrvResource) {
+  OrvResource::scriptDataCall = CallScriptData;
   orv::lua::Class<OrvResource>("OrvResource")
       .Base<orv::engine::Component>()
       .StaticProperty("instance", &OrvResource::instance)
@@ -123,6 +140,55 @@ ORV_LUA_BINDING(OrvResource) {
       .Static("getBatteryLevel", &OrvResource::getBatteryLevel)
       .Static("getBatteryStatus", &OrvResource::getBatteryStatus)
       .Static("GetNetWrokStatus", &OrvResource::GetNetWrokStatus)
+      // ---- Asset loading, release and reload (one block; callbacks get (name, asset or nil, args)).
+      .Static("LoadRes",
+              +[](std::string name, std::string lock, Callback cb, orv::lua::Value args) {
+                OrvResource::LoadRes(name, lock, std::move(cb), ArgsOf(args));
+              })
+      .Static("LoadRes", +[](std::string name, std::string lock, Callback cb) { OrvResource::LoadRes(name, lock, cb); })
+      .Static("LoadResByAB",
+              +[](std::string name, std::string lock, std::string ab, Callback cb, orv::lua::Value args) {
+                OrvResource::LoadResByAB(name, lock, ab, std::move(cb), ArgsOf(args));
+              })
+      .Static("LoadResByAB",
+              +[](std::string name, std::string lock, std::string ab, Callback cb) {
+                OrvResource::LoadResByAB(name, lock, ab, std::move(cb));
+              })
+      .Static("LoadData",
+              +[](std::string name, Callback cb, orv::lua::Value extra) {
+                OrvResource::LoadData(name, std::move(cb), std::move(extra));
+              })
+      .Static("LoadData", +[](std::string name, Callback cb) { OrvResource::LoadData(name, std::move(cb)); })
+      .Static("LoadDataByAB",
+              +[](std::string name, std::string ab, Callback cb) { OrvResource::LoadDataByAB(name, ab, std::move(cb)); })
+      .Static("ResourcesLoadData",
+              +[](std::string path, std::string ab, Callback cb, orv::lua::Value extra) {
+                OrvResource::ResourcesLoadData(path, ab, std::move(cb), std::move(extra));
+              })
+      .Static("ResourcesLoadData",
+              +[](std::string path, Callback cb) { OrvResource::ResourcesLoadData(path, std::move(cb)); })
+      .Static("ResourcesLoad", +[](std::string path) -> orv::engine::Object* {
+        return OrvResource::ResourcesLoad(path).get();
+      })
+      .Static("LoadResImmediately", +[](std::string name, std::string file) -> orv::engine::Object* {
+        return OrvResource::LoadResImmediately(name, file).get();
+      })
+      .Static("LoadResImmediately",
+              +[](std::string name, std::string file, Callback cb, orv::lua::Value args) -> orv::engine::Object* {
+                return OrvResource::LoadResImmediately(name, file, std::move(cb), ArgsOf(args)).get();
+              })
+      .Static("Unload", &OrvResource::Unload)
+      .Static("UnLoadRes", &OrvResource::UnLoadRes)
+      .Static("loadSourceList", &OrvResource::loadSourceList)
+      .Static("UpdateResourceList",
+              +[](std::string url, orv::lua::Args filters, Callback cb) {
+                OrvResource::UpdateResourceList(std::move(url), Texts(filters), Once(std::move(cb)));
+              })
+      .Static("GetAssetPath", &OrvResource::GetAssetPath)
+      .Static("GetAssetUrl", &OrvResource::GetAssetUrl)
+      .Static("GetSubString", &OrvResource::GetSubString)
+      .StaticProperty("decompressStreamAssetProgress", +[] { return OrvResource::decompressStreamAssetProgress; })
+      // ---- end of asset loading
       // Error events (script functions; nil clears).
       .StaticProperty(
           "onLoadDataError", +[] { return Slots().loadData; },

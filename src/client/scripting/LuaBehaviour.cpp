@@ -3,6 +3,7 @@
 
 #include "client/scripting/Lua.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace orv {
 
@@ -43,5 +44,7 @@ std::optional<lua::Args> LuaBehaviour::LazyDoFunction(const std::string& func, c
   if (!gameObject()) return std::nullopt;
   return Lua::LazyDoFunction(ModuleName(gameObject()->name()), func, args);
 }
+
+ORV_TYPE(LuaBehaviour, engine::Component) {}
 
 }  // namespace orv

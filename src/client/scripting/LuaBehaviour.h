@@ -32,7 +32,6 @@ class LuaBehaviour : public engine::Component {
   void DoFunction(const std::string& func, const lua::Args& args = {});
   std::optional<lua::Args> LazyDoFunction(const std::string& func, const lua::Args& args = {});
 
-  std::shared_ptr<engine::Component> Clone() const override { return CloneAs(*this); }
 };
 
 }  // namespace orv

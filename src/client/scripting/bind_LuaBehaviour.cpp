@@ -2,10 +2,6 @@
 // LuaBehaviour as scripts see it: no members (only the identity comparison of
 // two components); scripts add one by name with go:AddComponent("LuaBehaviour").
 #include "client/scripting/LuaBehaviour.h"
-#include "engine/core/ComponentFactory.h"
 #include "luabind/Class.h"
 
-ORV_LUA_BINDING(LuaBehaviour) {
-  orv::lua::Class<orv::LuaBehaviour>("LuaBehaviour").Base<orv::engine::Component>();
-  orv::engine::ComponentFactory::Register<orv::LuaBehaviour>();
-}
+ORV_LUA_BINDING(LuaBehaviour) { orv::lua::Class<orv::LuaBehaviour>("LuaBehaviour").Base<orv::engine::Component>(); }

@@ -2,6 +2,7 @@
 #include "client/ui/UIEvent.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace orv {
 
@@ -60,5 +61,8 @@ void UIEvent::OnPointerClick(engine::PointerEventData& data) {
   eventData = std::make_shared<engine::PointerEventData>(data);
   CallEventDelegate(static_cast<int>(EventTriggerType::PointerClick));
 }
+
+// Listeners are registered at run time and not carried into copies.
+ORV_TYPE(UIEvent, engine::Component) {}
 
 }  // namespace orv

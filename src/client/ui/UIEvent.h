@@ -64,7 +64,6 @@ class UIEvent : public engine::Component,
   UIEvent() = default;
   // A copy starts with no listeners: they are registered at run time.
   UIEvent(const UIEvent& other) : engine::Component(other) {}
-  std::shared_ptr<engine::Component> Clone() const override { return CloneAs(*this); }
 
   // Registers `action` for kind `triggerType` unless the same action is
   // already registered for it. `identity` names the action (see above).

@@ -3,11 +3,18 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace orv::engine {
 
 Component::Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
 Component::~Component() = default;
+
+ORV_TYPE(Component, Object) {
+  type.NoMaker().Field("enabled", &Component::enabled, &Component::setEnabled);
+}
+
+std::shared_ptr<Component> Component::Clone() const { return TypeRegistry::Copy(*this); }
 
 Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
 

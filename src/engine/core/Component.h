@@ -17,6 +17,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "engine/core/TypeInfo.h"
 
 namespace orv::engine {
 
@@ -25,6 +26,8 @@ class Transform;
 
 class Component : public Object {
  public:
+  static constexpr std::string_view kTypeName = "Component";
+
   Component() = default;
   // Copies the enabled flag only; the copy belongs to no object yet.
   Component(const Component& other);
@@ -39,10 +42,15 @@ class Component : public Object {
 
   // The component's type name as scripts and GetComponent(name) see it.
   virtual std::string_view TypeName() const { return "Component"; }
+  const TypeInfo& Type() const override { return TypeOf<Component>(); }
 
-  // A copy for Instantiate; nullptr (the default) means the component is not
-  // carried into copies. Override with CloneAs<Derived>(*this).
-  virtual std::shared_ptr<Component> Clone() const { return nullptr; }
+  // A copy that belongs to no object yet. The default makes a new component
+  // of the same type and copies its registered fields (TypeRegistry::Copy);
+  // it gives nullptr for a type with no maker in the registry. Instantiate
+  // uses the registry directly for declared types (so that references into
+  // the copied tree are redirected) and this for the others. Override (with
+  // CloneAs<Derived>(*this)) only where a copy needs more than the fields.
+  virtual std::shared_ptr<Component> Clone() const;
 
   // Starts a routine owned by this component: it is stopped when the
   // component is destroyed or its object deactivated.
@@ -67,6 +75,12 @@ class Component : public Object {
   bool started() const { return started_; }
 
  protected:
+  // Engine-side bookkeeping, called right before OnEnable (true) and right
+  // after OnDisable (false), whether or not a subclass overrides those: the
+  // render list uses it so that renderers join and leave without relying on
+  // every subclass calling its base.
+  virtual void EnabledStateChanged(bool /*enabled*/) {}
+
   template <class T>
   static std::shared_ptr<Component> CloneAs(const T& self) {
     return std::make_shared<T>(self);
@@ -82,13 +96,16 @@ class Component : public Object {
   bool enabledCalled_ = false;  // OnEnable delivered and not yet balanced by OnDisable
 };
 
-// Gives a component class its script-visible type name:
+// Gives a component class its script-visible type name and its entry in the
+// type registry (declare the entry's base and fields with ORV_TYPE, see
+// TypeRegistry.h):
 //   class Camera : public Component { ORV_COMPONENT(Camera) ... };
-#define ORV_COMPONENT(Name)                                         \
- public:                                                            \
-  static constexpr std::string_view kTypeName = #Name;              \
-  std::string_view TypeName() const override { return kTypeName; } \
-                                                                    \
+#define ORV_COMPONENT(Name)                                                                   \
+ public:                                                                                      \
+  static constexpr std::string_view kTypeName = #Name;                                        \
+  std::string_view TypeName() const override { return kTypeName; }                           \
+  const ::orv::engine::TypeInfo& Type() const override { return ::orv::engine::TypeOf<Name>(); } \
+                                                                                              \
  private:
 
 }  // namespace orv::engine

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Component types by name, so that data and scripts can add components
-// ("Camera", "Image", "LuaBehaviour") without knowing the C++ type. Each
-// type is registered where its script face is declared (the binding layer for
-// the engine's types, bind_*.cpp for the client's).
+// Components by type name, so that data and scripts can add components
+// ("Camera", "Image", "LuaBehaviour") without knowing the C++ type.
+//
+// This is the name-only face of the type registry (TypeRegistry.h), kept for
+// the callers that only make components: a type declared with ORV_TYPE can
+// already be made by name, and that is the way to declare a new one.
 #pragma once
 
 #include <functional>
@@ -12,20 +14,26 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace orv::engine {
 
 class ComponentFactory {
  public:
   using Make = std::function<std::shared_ptr<Component>()>;
-  // A later registration of the same name replaces the earlier one.
+  // A type known by name only (no fields, base Component). A later
+  // registration of the same name replaces the earlier one.
   static void Register(std::string name, Make make);
+  // Lists T (and a maker) when ORV_TYPE has not already.
   template <class T>
   static void Register() {
-    Register(std::string(T::kTypeName), [] { return std::make_shared<T>(); });
+    TypeInfo& info = TypeOf<T>();
+    if (!info.make) info.make = [] { return std::static_pointer_cast<Component>(std::make_shared<T>()); };
+    TypeRegistry::Add(info);
   }
   // A new component of that type, or nullptr for an unknown name.
-  static std::shared_ptr<Component> Create(std::string_view name);
+  static std::shared_ptr<Component> Create(std::string_view name) { return TypeRegistry::Create(name); }
+  // The names of the types that can be made.
   static std::vector<std::string> Names();
 };
 

@@ -7,12 +7,14 @@
 #include <cassert>
 #include <chrono>
 #include <thread>
+#include <typeinfo>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/RenderDevice.h"
-#include "engine/gfx/Renderer.h"
+#include "engine/gfx/RenderList.h"
 
 namespace orv::engine {
 
@@ -20,7 +22,8 @@ namespace {
 Engine* g_engine = nullptr;
 }
 
-Engine::Engine(std::unique_ptr<RenderDevice> device) : device_(std::move(device)) {
+Engine::Engine(std::unique_ptr<RenderDevice> device)
+    : device_(std::move(device)), renderList_(std::make_unique<RenderList>()) {
   assert(!g_engine && "one engine per process");
   g_engine = this;
   if (!device_) device_ = std::make_unique<NullRenderDevice>();
@@ -98,20 +101,51 @@ void Engine::UnloadScene() {
 }
 
 namespace {
-void CopyTree(Engine& engine, const GameObject* src, GameObject* dst) {
+
+// A copy of one component: from the registry for declared types (its fields
+// are written once the whole tree exists, so that references can be pointed
+// into the copy), from Clone() for the others.
+struct ComponentCopy {
+  std::shared_ptr<Component> copy;
+  bool fromRegistry = false;
+};
+ComponentCopy CopyOf(const Component& c) {
+  const TypeInfo& t = c.Type();
+  if (t.declared && t.make) return {t.make(), true};
+  return {c.Clone(), false};
+}
+
+struct TreeCopy {
+  ObjectMap map;
+  std::vector<std::pair<const Component*, Component*>> fields;  // written after the tree is built
+};
+
+void CopyTree(Engine& engine, const GameObject* src, GameObject* dst, TreeCopy& tree) {
+  tree.map[src] = dst;
   dst->setLayer(src->layer());
   dst->setTag(src->tag());
   Transform* st = src->transform();
   // A specialised transform (RectTransform) is copied first; it replaces the
   // plain one the copy was made with.
-  if (auto tc = st->Clone()) dst->Attach(std::move(tc));
+  if (typeid(*st) != typeid(Transform)) {
+    if (auto tc = CopyOf(*st); tc.copy) dst->Attach(std::move(tc.copy));
+  }
   Transform* dt = dst->transform();
-  dt->setLocalPosition(st->localPosition());
-  dt->setLocalRotation(st->localRotation());
-  dt->setLocalScale(st->localScale());
+  tree.map[st] = dt;
+  if (st->Type().declared && &st->Type() == &dt->Type()) {
+    tree.fields.emplace_back(st, dt);
+  } else {
+    dt->setLocalPosition(st->localPosition());
+    dt->setLocalRotation(st->localRotation());
+    dt->setLocalScale(st->localScale());
+  }
   for (const auto& c : src->components()) {
     if (c.get() == st || c->IsDestroyPending()) continue;
-    if (auto copy = c->Clone()) dst->Attach(std::move(copy));
+    auto cc = CopyOf(*c);
+    if (!cc.copy) continue;
+    Component* raw = dst->Attach(std::move(cc.copy));
+    tree.map[c.get()] = raw;
+    if (cc.fromRegistry) tree.fields.emplace_back(c.get(), raw);
   }
   for (Transform* child : st->children()) {
     GameObject* sc = child->gameObject();
@@ -119,7 +153,7 @@ void CopyTree(Engine& engine, const GameObject* src, GameObject* dst) {
     GameObject* dc = engine.CreateGameObject(sc->name());
     dc->SetActive(false);
     dc->transform()->SetParent(dt, false);
-    CopyTree(engine, sc, dc);
+    CopyTree(engine, sc, dc, tree);
     dc->SetActive(sc->activeSelf());
   }
 }
@@ -128,10 +162,14 @@ void CopyTree(Engine& engine, const GameObject* src, GameObject* dst) {
 GameObject* Engine::Instantiate(const GameObject* original, Transform* parent) {
   if (!original || original->destroyed_) return nullptr;
   GameObject* copy = CreateGameObject(original->name() + "(Clone)");
-  // Built inactive so that Awake runs once the whole copy exists.
+  // Built inactive so that Awake runs once the whole copy exists, fields included.
   copy->SetActive(false);
   if (parent) copy->transform()->SetParent(parent, false);
-  CopyTree(*this, original, copy);
+  TreeCopy tree;
+  CopyTree(*this, original, copy, tree);
+  // Parents before children, and on each object its transform first: a rect
+  // transform's setters read the parent's rectangle.
+  for (auto& [from, to] : tree.fields) TypeRegistry::CopyFields(*from, *to, &tree.map);
   copy->SetActive(original->activeSelf());
   return copy;
 }
@@ -262,23 +300,7 @@ void Engine::RunFrame() {
   ProcessDestroyQueue();
 }
 
-void Engine::Render() {
-  Color clear{0.0f, 0.0f, 0.0f, 1.0f};
-  std::vector<Renderer*> renderers;
-  const Camera* camera = nullptr;
-  for (const auto& c : components_) {
-    if (c->destroyed_ || !c->isActiveAndEnabled()) continue;
-    if (auto* cam = dynamic_cast<Camera*>(c.get()); cam && (!camera || cam->depth() < camera->depth())) camera = cam;
-    if (auto* r = dynamic_cast<Renderer*>(c.get())) renderers.push_back(r);
-  }
-  if (camera) clear = camera->backgroundColor();
-  std::stable_sort(renderers.begin(), renderers.end(),
-                   [](const Renderer* a, const Renderer* b) { return a->SortKey() < b->SortKey(); });
-  device_->BeginFrame(clear);
-  RenderContext ctx{*device_, camera};
-  for (Renderer* r : renderers) SafeCall(*r, "Render", [&] { r->Render(ctx); });
-  device_->EndFrame();
-}
+void Engine::Render() { renderList_->Render(*device_); }
 
 int Engine::Run(int maxFrames) {
   using clock = std::chrono::steady_clock;
@@ -325,6 +347,7 @@ void Engine::DestroyNow(Component* c) {
   if (c->enabledCalled_) {
     c->enabledCalled_ = false;
     SafeCall(*c, "OnDisable", [&] { c->OnDisable(); });
+    c->EnabledStateChanged(false);
   }
   routines_.StopAll(c);
   if (c->awakened_) SafeCall(*c, "OnDestroy", [&] { c->OnDestroy(); });
@@ -361,6 +384,9 @@ void Engine::ProcessDestroyQueue() {
         DestroyNow(c);
         auto& list = c->gameObject()->components_;
         list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }), list.end());
+      } else if (!o->destroyed_) {
+        o->destroyed_ = true;
+        o->ReleaseResources();
       }
     }
   }

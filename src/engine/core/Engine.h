@@ -31,6 +31,8 @@ union SDL_Event;
 
 namespace orv::engine {
 
+class RenderList;
+
 class Engine {
  public:
   // device: nullptr gives a null device (nothing drawn). Installs itself as
@@ -66,7 +68,11 @@ class Engine {
   // the frame, or `delay` seconds of game time later.
   void Destroy(Object* object, double delay = 0.0);
   // Copies an object tree; the copy's root is named "<name>(Clone)" and is
-  // put under `parent` (local values kept) or at the root.
+  // put under `parent` (local values kept) or at the root. Components are
+  // copied through the type registry (their declared fields); a reference
+  // to an object or component inside the original tree points to its copy
+  // in the copied tree, a reference outside it is kept. Awake and OnEnable
+  // of the copy run once the whole copy exists.
   GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
   void DontDestroyOnLoad(GameObject* object);
   // Destroys every root object not kept alive (a scene change).
@@ -77,6 +83,8 @@ class Engine {
   Coroutine StartCoroutine(Routine routine) { return routines_.Start(std::move(routine), nullptr); }
 
   RenderDevice& device() { return *device_; }
+  // What is drawn each frame: renderers, cameras, overlay passes.
+  RenderList& renderList() { return *renderList_; }
   // Called for every window/input event before the engine's own handling;
   // return true to consume it.
   using EventHandler = std::function<bool(const SDL_Event&)>;
@@ -123,6 +131,7 @@ class Engine {
   void DestroyAll();
 
   std::unique_ptr<RenderDevice> device_;
+  std::unique_ptr<RenderList> renderList_;
   std::vector<std::shared_ptr<GameObject>> objects_;
   std::vector<std::shared_ptr<Component>> components_;
   std::vector<PendingDestroy> destroyQueue_;

@@ -7,6 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace orv::engine {
 
@@ -16,6 +17,15 @@ GameObject* GameObject::Find(std::string_view name) { return Engine::Get().Find(
 
 GameObject::GameObject() = default;
 GameObject::~GameObject() = default;
+
+const TypeInfo& GameObject::Type() const { return TypeOf<GameObject>(); }
+
+ORV_TYPE(GameObject, Object) {
+  type.Field("name", &Object::name, &Object::setName)
+      .Field("activeSelf", &GameObject::activeSelf, &GameObject::SetActive)
+      .Field("layer", &GameObject::layer, &GameObject::setLayer)
+      .Field("tag", &GameObject::tag, &GameObject::setTag);
+}
 
 Component* GameObject::Attach(std::shared_ptr<Component> component) {
   Component* raw = component.get();
@@ -45,7 +55,10 @@ void GameObject::ReplaceTransform(Transform* t, const std::shared_ptr<Component>
   t->children_ = std::move(old->children_);
   old->children_.clear();
   if (t->parent_) std::replace(t->parent_->children_.begin(), t->parent_->children_.end(), old, t);
-  for (Transform* child : t->children_) child->parent_ = t;
+  for (Transform* child : t->children_) {
+    child->parent_ = t;
+    child->MarkChanged();
+  }
   old->parent_ = nullptr;
   std::replace_if(components_.begin(), components_.end(), [old](const auto& c) { return c.get() == old; }, holder);
   transform_ = t;
@@ -58,7 +71,7 @@ void GameObject::ReplaceTransform(Transform* t, const std::shared_ptr<Component>
 
 Component* GameObject::GetComponent(std::string_view typeName) const {
   for (const auto& c : components_)
-    if (c->TypeName() == typeName && !c->IsDestroyPending()) return c.get();
+    if (!c->IsDestroyPending() && c->Type().IsA(typeName)) return c.get();
   return nullptr;
 }
 
@@ -109,10 +122,12 @@ void GameObject::RefreshComponent(Component& c) {
   const bool shouldBeEnabled = activeInHierarchy_ && c.enabled_;
   if (shouldBeEnabled && !c.enabledCalled_) {
     c.enabledCalled_ = true;
+    c.EnabledStateChanged(true);
     engine.SafeCall(c, "OnEnable", [&] { c.OnEnable(); });
   } else if (!shouldBeEnabled && c.enabledCalled_) {
     c.enabledCalled_ = false;
     engine.SafeCall(c, "OnDisable", [&] { c.OnDisable(); });
+    c.EnabledStateChanged(false);
     if (!activeInHierarchy_) engine.routines().StopAll(&c);
   }
 }

@@ -18,6 +18,8 @@ namespace orv::engine {
 
 class GameObject final : public Object {
  public:
+  static constexpr std::string_view kTypeName = "GameObject";
+
   // A new active root object in the running engine.
   static GameObject* Create(std::string name = "GameObject");
   // The first active object with this name; a name with "/" is a path from a
@@ -26,6 +28,7 @@ class GameObject final : public Object {
 
   GameObject();
   ~GameObject() override;
+  const TypeInfo& Type() const override;
 
   Transform* transform() const { return transform_; }
   bool activeSelf() const { return activeSelf_; }
@@ -57,7 +60,8 @@ class GameObject final : public Object {
       if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyPending()) return t;
     return nullptr;
   }
-  // By script-visible type name (Component::TypeName).
+  // The first component whose type, or one of whose base types, has this
+  // name (Component::Type(), see TypeRegistry.h): "Graphic" finds an Image.
   Component* GetComponent(std::string_view typeName) const;
   template <class T>
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {

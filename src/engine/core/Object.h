@@ -13,11 +13,16 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace orv::engine {
 
+struct TypeInfo;
+
 class Object : public std::enable_shared_from_this<Object> {
  public:
+  static constexpr std::string_view kTypeName = "Object";
+
   Object();
   Object(const Object& other);  // copies the name only; a copy is a new object
   Object& operator=(const Object&) = delete;
@@ -26,6 +31,12 @@ class Object : public std::enable_shared_from_this<Object> {
   const std::string& name() const { return name_; }
   virtual void setName(std::string name) { name_ = std::move(name); }
   int GetInstanceID() const { return id_; }
+  // The object's entry in the type registry (TypeRegistry.h): its dynamic
+  // type's name, base and fields.
+  virtual const TypeInfo& Type() const;
+  // Engine objects alive in the process (scene objects, components, assets,
+  // bundles): what a restart must bring back to its starting figure.
+  static int LiveCount();
 
   // True once the engine has carried out the destruction.
   bool IsDestroyed() const { return destroyed_; }
@@ -36,6 +47,9 @@ class Object : public std::enable_shared_from_this<Object> {
  protected:
   friend class Engine;
   friend class GameObject;
+  // Called once when the engine destroys an object that is neither a game
+  // object nor a component (textures, sprites, materials): drop what it holds.
+  virtual void ReleaseResources() {}
   std::string name_;
   bool destroyed_ = false;
   bool destroyPending_ = false;

@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace orv::engine {
 
@@ -74,6 +75,45 @@ void Transform::DetachFromParent() {
   auto& sib = parent_->children_;
   sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   parent_ = nullptr;
+  MarkChanged();
+}
+
+void Transform::MarkChanged() {
+  // A dirty transform's descendants are dirty and marked changed already:
+  // nothing below it can have been read clean since (a read cleans its
+  // ancestors first, never its descendants).
+  if (dirty_) return;
+  dirty_ = true;
+  inverseDirty_ = true;
+  hasChanged_ = true;
+  for (Transform* child : children_) child->MarkChanged();
+}
+
+void Transform::Recompute() const {
+  // Translation * rotation * scale, without the general matrix products.
+  glm::mat4 local = glm::mat4_cast(localRotation_);
+  local[0] *= localScale_.x;
+  local[1] *= localScale_.y;
+  local[2] *= localScale_.z;
+  local[3] = glm::vec4(localPosition_, 1.0f);
+  if (parent_) {
+    parent_->Refresh();
+    localToWorld_ = parent_->localToWorld_ * local;
+    worldRotation_ = parent_->worldRotation_ * localRotation_;
+    lossyScale_ = parent_->lossyScale_ * localScale_;
+  } else {
+    localToWorld_ = local;
+    worldRotation_ = localRotation_;
+    lossyScale_ = localScale_;
+  }
+  dirty_ = false;
+  inverseDirty_ = true;
+}
+
+void Transform::setHasChanged(bool value) {
+  // Keeps "dirty implies changed" true, which MarkChanged relies on.
+  if (!value) Refresh();
+  hasChanged_ = value;
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -85,45 +125,39 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   DetachFromParent();
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  MarkChanged();
   if (worldPositionStays) {
     setPosition(wp);
     setRotation(wr);
     const glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
-    localScale_ = glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
-                            ps.z != 0 ? ws.z / ps.z : ws.z);
+    setLocalScale(glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                            ps.z != 0 ? ws.z / ps.z : ws.z));
   }
   if (gameObject()) gameObject()->HierarchyChanged();
 }
 
 glm::vec3 Transform::localEulerAngles() const { return glm::degrees(glm::eulerAngles(localRotation_)); }
-void Transform::setLocalEulerAngles(const glm::vec3& d) { localRotation_ = glm::quat(glm::radians(d)); }
+void Transform::setLocalEulerAngles(const glm::vec3& d) { setLocalRotation(glm::quat(glm::radians(d))); }
 
-glm::mat4 Transform::localToWorldMatrix() const {
-  glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                glm::scale(glm::mat4(1.0f), localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * m : m;
-}
-
-glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
-
-glm::vec3 Transform::position() const {
-  return parent_ ? glm::vec3(parent_->localToWorldMatrix() * glm::vec4(localPosition_, 1.0f)) : localPosition_;
+glm::mat4 Transform::worldToLocalMatrix() const {
+  Refresh();
+  if (inverseDirty_) {
+    worldToLocal_ = glm::inverse(localToWorld_);
+    inverseDirty_ = false;
+  }
+  return worldToLocal_;
 }
 
 void Transform::setPosition(const glm::vec3& p) {
-  localPosition_ = parent_ ? glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(p, 1.0f)) : p;
+  setLocalPosition(parent_ ? glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(p, 1.0f)) : p);
 }
 
-glm::quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
-
 void Transform::setRotation(const glm::quat& q) {
-  localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * q : q;
+  setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
 }
 
 glm::vec3 Transform::eulerAngles() const { return glm::degrees(glm::eulerAngles(rotation())); }
 void Transform::setEulerAngles(const glm::vec3& d) { setRotation(glm::quat(glm::radians(d))); }
-
-glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
   return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1.0f));
@@ -131,6 +165,14 @@ glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
   return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1.0f));
+}
+
+ORV_TYPE(Transform, Component) {
+  // Every object has its transform; a second one cannot be added by name.
+  type.NoMaker()
+      .Field("localPosition", &Transform::localPosition, &Transform::setLocalPosition)
+      .Field("localRotation", &Transform::localRotation, &Transform::setLocalRotation)
+      .Field("localScale", &Transform::localScale, &Transform::setLocalScale);
 }
 
 }  // namespace orv::engine

@@ -1,7 +1,17 @@
 // SPDX-License-Identifier: MIT
 // Position, rotation and scale of a GameObject, and its place in the object
 // hierarchy. Every GameObject has exactly one (its first component).
-// World values are derived from the parent chain on each read.
+//
+// World values (the local-to-world matrix, world rotation, lossy scale) are
+// cached behind a dirty bit. A change of local values or of the parent marks
+// the transform and its descendants dirty, stopping at one that is already
+// dirty (a dirty transform's descendants are all dirty); the next world read
+// recomputes from the nearest clean ancestor down. A read when nothing moved
+// is a flag test and a copy.
+//
+// hasChanged: set whenever the transform's world values may have changed
+// (its own change or an ancestor's); never cleared by the engine. Renderers,
+// layout and ray casts clear it when they have taken the new values in.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -38,24 +48,50 @@ class Transform : public Component {
   bool IsChildOf(const Transform* other) const;
 
   const glm::vec3& localPosition() const { return localPosition_; }
-  void setLocalPosition(const glm::vec3& p) { localPosition_ = p; }
+  void setLocalPosition(const glm::vec3& p) {
+    localPosition_ = p;
+    MarkChanged();
+  }
   const glm::quat& localRotation() const { return localRotation_; }
-  void setLocalRotation(const glm::quat& q) { localRotation_ = q; }
+  void setLocalRotation(const glm::quat& q) {
+    localRotation_ = q;
+    MarkChanged();
+  }
   const glm::vec3& localScale() const { return localScale_; }
-  void setLocalScale(const glm::vec3& s) { localScale_ = s; }
+  void setLocalScale(const glm::vec3& s) {
+    localScale_ = s;
+    MarkChanged();
+  }
   glm::vec3 localEulerAngles() const;  // [Unit: degrees]
   void setLocalEulerAngles(const glm::vec3& degrees);
 
-  glm::vec3 position() const;
+  glm::vec3 position() const {
+    Refresh();
+    return glm::vec3(localToWorld_[3]);
+  }
   void setPosition(const glm::vec3& p);
-  glm::quat rotation() const;
+  glm::quat rotation() const {
+    Refresh();
+    return worldRotation_;
+  }
   void setRotation(const glm::quat& q);
   glm::vec3 eulerAngles() const;  // [Unit: degrees]
   void setEulerAngles(const glm::vec3& degrees);
-  glm::vec3 lossyScale() const;
+  glm::vec3 lossyScale() const {
+    Refresh();
+    return lossyScale_;
+  }
 
-  glm::mat4 localToWorldMatrix() const;
+  glm::mat4 localToWorldMatrix() const {
+    Refresh();
+    return localToWorld_;
+  }
   glm::mat4 worldToLocalMatrix() const;
+
+  // See the top of this file. Clearing it takes the current world values in
+  // (so that a later change marks it again).
+  bool hasChanged() const { return hasChanged_; }
+  void setHasChanged(bool value);
   glm::vec3 TransformPoint(const glm::vec3& p) const;
   glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
   void Translate(const glm::vec3& delta) { setPosition(position() + delta); }
@@ -64,12 +100,26 @@ class Transform : public Component {
   friend class GameObject;
   friend class Engine;
   void DetachFromParent();
+  // Marks this transform and its descendants dirty and changed.
+  void MarkChanged();
+  void Refresh() const {
+    if (dirty_) Recompute();
+  }
+  void Recompute() const;
 
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   glm::vec3 localPosition_{0.0f};
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};
+  // World values, valid while !dirty_ (the inverse while !inverseDirty_).
+  mutable glm::mat4 localToWorld_{1.0f};
+  mutable glm::mat4 worldToLocal_{1.0f};
+  mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable glm::vec3 lossyScale_{1.0f};
+  mutable bool dirty_ = true;
+  mutable bool inverseDirty_ = true;
+  bool hasChanged_ = true;
 };
 
 }  // namespace orv::engine

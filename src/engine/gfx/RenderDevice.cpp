@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
+#include "engine/gfx/Texture.h"
 
 namespace orv::engine {
 
@@ -29,6 +30,14 @@ bool WritePng(SDL_Surface* surface, const std::string& path) {
   return true;
 }
 }  // namespace
+
+void RenderDevice::TrackTexture(Texture* t) { textures_.insert(t); }
+void RenderDevice::UntrackTexture(Texture* t) { textures_.erase(t); }
+void RenderDevice::ForgetTextures() {
+  auto all = std::move(textures_);
+  textures_.clear();
+  for (Texture* t : all) t->DeviceLost();
+}
 
 bool NullRenderDevice::SaveScreenshot(const std::string& path) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
@@ -85,6 +94,7 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::CreateHeadless(int width, int 
 }
 
 SdlRenderDevice::~SdlRenderDevice() {
+  ForgetTextures();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (surface_) SDL_FreeSurface(surface_);
   if (window_) SDL_DestroyWindow(window_);

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "engine/gfx/Color.h"
 
@@ -17,6 +18,8 @@ struct SDL_Surface;
 union SDL_Event;
 
 namespace orv::engine {
+
+class Texture;
 
 class RenderDevice {
  public:
@@ -32,6 +35,18 @@ class RenderDevice {
   // Next pending window/input event; false when none.
   virtual bool PollEvent(SDL_Event& /*event*/) { return false; }
   virtual bool headless() const { return true; }
+
+  // Textures with a copy on this device; told when the device goes away.
+  void TrackTexture(Texture* t);
+  void UntrackTexture(Texture* t);
+
+ protected:
+  // Tells every tracked texture its device copy is gone (call before the
+  // SDL renderer is destroyed).
+  void ForgetTextures();
+
+ private:
+  std::unordered_set<Texture*> textures_;
 };
 
 class NullRenderDevice final : public RenderDevice {

@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/ui/Graphic.h"
 
 namespace orv::engine {
@@ -90,6 +91,14 @@ void Button::OnPointerUp(PointerEventData& e) {
 void Button::OnPointerClick(PointerEventData& e) {
   if (!interactable_ || !isActiveAndEnabled() || e.button != PointerEventData::InputButton::Left) return;
   onClick_.Invoke();
+}
+
+ORV_TYPE(Button, Component) {
+  type.Field("interactable", &Button::interactable, &Button::setInteractable)
+      .Field("targetGraphic", &Button::targetGraphic, &Button::setTargetGraphic)
+      .Field("normalColor", &Button::normalColor)
+      .Field("pressedColor", &Button::pressedColor)
+      .Field("disabledColor", &Button::disabledColor);
 }
 
 }  // namespace orv::engine

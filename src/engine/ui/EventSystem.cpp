@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/platform/Application.h"
 #include "engine/ui/Canvas.h"
 
@@ -207,5 +208,7 @@ void EventSystem::Move(glm::vec2 position, int pointerId) {
   p.data.pointerId = pointerId;
   p.data.position = position;
 }
+
+ORV_TYPE(EventSystem, Component) {}
 
 }  // namespace orv::engine

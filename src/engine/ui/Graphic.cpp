@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/gfx/RenderDevice.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -12,9 +13,7 @@
 namespace orv::engine {
 
 Graphic::Graphic(const Graphic& other)
-    : Renderer(other), raycastTarget(other.raycastTarget), color_(other.color_), tint_(other.tint_) {
-  sortingOrder = other.sortingOrder;
-}
+    : Component(other), raycastTarget(other.raycastTarget), color_(other.color_), tint_(other.tint_) {}
 
 RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
 
@@ -33,26 +32,9 @@ bool Graphic::Raycast(glm::vec2 screenPoint) {
   return rt && rt->ContainsWorldPoint(screenPoint);
 }
 
-std::tuple<int, float> Graphic::SortKey() const {
-  const int frame = Time::frameCount();
-  if (builtFrame_ != frame) {
-    if (Canvas* c = FindCanvas()) {
-      c->EnsureBuilt();
-      // Added after this frame's layout ran: lay out again.
-      if (builtFrame_ != frame) c->Rebuild();
-    }
-  }
-  if (builtFrame_ != frame || !drawCanvas_) return {Canvas::kOverlaySortBase, 0.0f};
-  const float order = static_cast<float>(drawCanvas_->serial()) * static_cast<float>(Canvas::kMaxGraphicsPerCanvas) +
-                      static_cast<float>(drawIndex_);
-  return {Canvas::kOverlaySortBase + drawCanvas_->sortingOrder, order};
-}
-
 void Graphic::Render(RenderContext& ctx) {
-  SDL_Renderer* r = ctx.device.renderer();
-  if (!r) return;
-  Canvas* c = builtFrame_ == Time::frameCount() ? drawCanvas_ : FindCanvas();
-  if (!c || !c->isActiveAndEnabled() || !rectTransform()) return;
+  SDL_Renderer* r = ctx.sdl();
+  if (!r || !rectTransform()) return;
   Draw(r, ctx.device.width(), ctx.device.height());
 }
 
@@ -74,6 +56,10 @@ Graphic::ScreenQuad Graphic::ToScreen(int screenHeight) {
   constexpr float eps = 1e-3f;
   q.axisAligned = std::fabs(q.corners[0].x - q.corners[1].x) < eps && std::fabs(q.corners[1].y - q.corners[2].y) < eps;
   return q;
+}
+
+ORV_TYPE(Graphic, Component) {
+  type.Field("color", &Graphic::color, &Graphic::setColor).Field("raycastTarget", &Graphic::raycastTarget);
 }
 
 }  // namespace orv::engine

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "engine/core/TypeRegistry.h"
+
 namespace orv::engine {
 
 void Image::Draw(SDL_Renderer* renderer, int /*screenWidth*/, int screenHeight) {
@@ -28,5 +30,7 @@ void Image::Draw(SDL_Renderer* renderer, int /*screenWidth*/, int screenHeight) 
   const int indices[6] = {0, 1, 2, 0, 2, 3};
   SDL_RenderGeometry(renderer, nullptr, v, 4, indices, 6);
 }
+
+ORV_TYPE(Image, Graphic) {}
 
 }  // namespace orv::engine

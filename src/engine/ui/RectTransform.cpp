@@ -2,6 +2,7 @@
 #include "engine/ui/RectTransform.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace orv::engine {
 
@@ -138,6 +139,14 @@ bool RectTransform::ContainsWorldPoint(glm::vec2 point) {
   SyncChain();
   const glm::vec3 local = glm::vec3(worldToLocalMatrix() * glm::vec4(point, 0.0f, 1.0f));
   return rect().Contains(glm::vec2(local));
+}
+
+ORV_TYPE(RectTransform, Transform) {
+  type.Field("anchorMin", &RectTransform::anchorMin, &RectTransform::setAnchorMin)
+      .Field("anchorMax", &RectTransform::anchorMax, &RectTransform::setAnchorMax)
+      .Field("pivot", &RectTransform::pivot, &RectTransform::setPivot)
+      .Field("sizeDelta", &RectTransform::sizeDelta, &RectTransform::setSizeDelta)
+      .Field("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::setAnchoredPosition);
 }
 
 }  // namespace orv::engine

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/RectTransform.h"
 
@@ -146,6 +147,34 @@ void Text::Draw(SDL_Renderer* renderer, int /*screenWidth*/, int screenHeight) {
   SDL_Vertex v[4] = {{tl, c, {0, 0}}, {tr, c, {1, 0}}, {br, c, {1, 1}}, {bl, c, {0, 1}}};
   const int indices[6] = {0, 1, 2, 0, 2, 3};
   SDL_RenderGeometry(renderer, texture_, v, 4, indices, 6);
+}
+
+ORV_TYPE(Text, Graphic) {
+  type.Enum<FontStyle>("FontStyle", {{"Normal", FontStyle::Normal},
+                                     {"Bold", FontStyle::Bold},
+                                     {"Italic", FontStyle::Italic},
+                                     {"BoldAndItalic", FontStyle::BoldAndItalic}})
+      .Enum<TextAnchor>("TextAnchor", {{"UpperLeft", TextAnchor::UpperLeft},
+                                       {"UpperCenter", TextAnchor::UpperCenter},
+                                       {"UpperRight", TextAnchor::UpperRight},
+                                       {"MiddleLeft", TextAnchor::MiddleLeft},
+                                       {"MiddleCenter", TextAnchor::MiddleCenter},
+                                       {"MiddleRight", TextAnchor::MiddleRight},
+                                       {"LowerLeft", TextAnchor::LowerLeft},
+                                       {"LowerCenter", TextAnchor::LowerCenter},
+                                       {"LowerRight", TextAnchor::LowerRight}})
+      .Enum<HorizontalWrapMode>("HorizontalWrapMode",
+                                {{"Wrap", HorizontalWrapMode::Wrap}, {"Overflow", HorizontalWrapMode::Overflow}})
+      .Enum<VerticalWrapMode>("VerticalWrapMode",
+                              {{"Truncate", VerticalWrapMode::Truncate}, {"Overflow", VerticalWrapMode::Overflow}})
+      .Field("text", &Text::text, &Text::setText)
+      .Asset("font", "Font", &Text::font, &Text::setFont)
+      .Field("fontSize", &Text::fontSize)
+      .Field("fontStyle", &Text::fontStyle)
+      .Field("lineSpacing", &Text::lineSpacing)
+      .Field("alignment", &Text::alignment)
+      .Field("horizontalOverflow", &Text::horizontalOverflow)
+      .Field("verticalOverflow", &Text::verticalOverflow);
 }
 
 }  // namespace orv::engine

@@ -42,6 +42,40 @@ TEST_F(GameSimTest, MovesGoOutAndEchoedCommandsComeBack) {
   OrvNetwork::onCommand = nullptr;
 }
 
+// The largest client frame of main kind 1 has no server frame that holds its
+// payload: the echo is refused and logged, and the stream stays in step (the
+// largest frame that fits, and a small one after it, come back whole).
+TEST_F(GameSimTest, AnEchoNoServerFrameHoldsIsRefusedAndTheStreamStaysInStep) {
+  test::GameSimProcess sim({"--port", "0", "--once"});
+  ASSERT_NE(sim.port(), 0);
+  std::vector<std::pair<int, size_t>> got;
+  bool lastByteRight = true;
+  OrvNetwork::onCommand = [&](double main, double sub, Packet& p) {
+    const auto bytes = p.ReadBytes(p.Length());
+    if (!bytes.empty()) lastByteRight = lastByteRight && bytes.back() == static_cast<uint8_t>(bytes.size());
+    got.push_back({static_cast<int>(main) * 256 + static_cast<int>(sub), bytes.size()});
+  };
+  OrvNetwork::Connect("127.0.0.1", sim.port());
+  auto* net = OrvNetwork::instance();
+  ASSERT_TRUE(test::WaitFor([&] { return net->Status() == ENetStatus::Connected; }, [&] { runFrames(1); }));
+  for (const auto& [main, size] : {std::pair{1, 65529}, {4, 65528}, {3, 5}}) {
+    Packet p;
+    std::vector<uint8_t> payload(static_cast<size_t>(size), 0);
+    payload.back() = static_cast<uint8_t>(size);
+    p.WriteBytes(payload, 0, static_cast<int32_t>(payload.size()));
+    OrvNetwork::SendPacket(static_cast<uint8_t>(main), 2, p);
+  }
+  ASSERT_TRUE(test::WaitFor([&] { return got.size() == 2; }, [&] { runFrames(1); }));
+  EXPECT_TRUE(sim.WaitLine("refused 1 main=1 sub=0 len=65529"));
+  EXPECT_TRUE(sim.WaitLine("recv 1 main=3 sub=0 len=5"));
+  runFrames(5);
+  EXPECT_EQ(got, (std::vector<std::pair<int, size_t>>{{4 * 256 + 2, 65528}, {3 * 256 + 0, 5}}));
+  EXPECT_TRUE(lastByteRight);
+  OrvNetwork::Reset();
+  EXPECT_EQ(sim.Wait(), 0);
+  OrvNetwork::onCommand = nullptr;
+}
+
 TEST_F(GameSimTest, BurstFromTheServerArrivesInOrder) {
   test::GameSimProcess sim({"--port", "0", "--once", "--burst", "20000", "--burst-main", "9", "--burst-sub", "3"});
   ASSERT_NE(sim.port(), 0);

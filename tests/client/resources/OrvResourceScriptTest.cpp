@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "client/core/Artifact.h"
+#include "client/boot/Artifact.h"
 #include "client/core/ProjectSetting.h"
 #include "client/core/Settings.h"
 #include "client/resources/OrvResource.h"

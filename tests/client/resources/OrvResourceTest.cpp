@@ -385,6 +385,74 @@ TEST_F(ResourceServerTest, FiltersSubFoldersAndRefusedKeys) {
   EXPECT_FALSE(fs::exists(folders().persistent().parent_path() / "evil"));
 }
 
+// Keys that are no plain words: the address carries each percent-encoded,
+// the local path and the record keep the key itself.
+const std::vector<std::pair<std::string, std::string>> kOddKeys = {
+    {"Lua/Data/with space.txt", "space"}, {"a#b.txt", "hash"},   {"100%41.txt", "percent"},
+    {"c++.txt", "plus"},                  {"why?.txt", "query"}, {"資料/文字 檔.txt", "cjk"}};
+
+void ExpectOddKeysInstalled(const fs::path& persistent) {
+  std::string list;
+  for (const auto& [k, v] : kOddKeys) {
+    EXPECT_EQ(orv::test::ReadFile(persistent / k), v) << k;
+    list += Line(k, v);
+  }
+  EXPECT_EQ(orv::test::ReadFile(persistent / "list.txt"), list);
+}
+
+TEST_F(ResourceServerTest, KeysThatAreNoPlainWordsAreFetchedUnderTheirOwnNames) {
+  Publish("u/", kOddKeys);
+  bool done = false;
+  StartUpdate(done);
+  ASSERT_TRUE(pump([&] { return done; }));
+  for (const auto& [k, v] : kOddKeys) EXPECT_EQ(server().RequestCount("/QDX/u/" + k), 1) << k;
+  ExpectOddKeysInstalled(folders().persistent());
+  std::vector<std::string> wire;
+  for (const auto& r : server().Requests()) wire.push_back(r.rawPath);
+  for (const char* p : {"/QDX/u/Lua/Data/with%20space.txt", "/QDX/u/a%23b.txt", "/QDX/u/100%2541.txt",
+                        "/QDX/u/c%2B%2B.txt", "/QDX/u/why%3F.txt",
+                        "/QDX/u/%E8%B3%87%E6%96%99/%E6%96%87%E5%AD%97%20%E6%AA%94.txt"})
+    EXPECT_NE(std::find(wire.begin(), wire.end(), p), wire.end()) << p;
+  EXPECT_FALSE(log().Contains(LogLevel::Error, "bad/illegal"));
+}
+
+// The same keys against nginx, the server a studio would run.
+class ResourceNginxTest : public orv::test::EngineTest {
+ protected:
+  void TearDown() override {
+    if (started_) orv::test::RunCommand(Script() + " stop " + (dir_ / "server").string());
+    EngineTest::TearDown();
+  }
+  static std::string Script() { return std::string(ORV_SOURCE_DIR) + "/scripts/resource-server"; }
+  orv::test::TempDir dir_{"orv-res-nginx"};
+  bool started_ = false;
+};
+
+TEST_F(ResourceNginxTest, KeysThatAreNoPlainWordsAreFetchedUnderTheirOwnNames) {
+  if (std::string(ORV_NGINX_EXE).empty()) GTEST_SKIP() << "nginx not found";
+  std::string list;
+  for (const auto& [k, v] : kOddKeys) {
+    orv::test::WriteFile(dir_ / "tree/u" / k, v);
+    list += Line(k, v);
+  }
+  orv::test::WriteFile(dir_ / "tree/u/list.txt", list);
+  const int port = orv::test::FreePort();
+  std::string out;
+  ASSERT_EQ(orv::test::RunCommand(Script() + " start " + (dir_ / "tree").string() + " " + std::to_string(port) + " " +
+                                      (dir_ / "server").string(),
+                                  &out),
+            0)
+      << out;
+  started_ = true;
+  orv::Settings::Set("project.ftpAddress", "127.0.0.1:" + std::to_string(port));
+  orv::engine::WebRequest::SetExtraCaFile((dir_ / "server/ca.pem").string());
+  bool done = false;
+  orv::Coroutines::Start(OrvResource::UpdateDataByUrl([&done] { done = true; }, "u/", "list.txt", false, false, {}, {}));
+  ASSERT_TRUE(pump([&] { return done; }));
+  ExpectOddKeysInstalled(folders().persistent());
+  EXPECT_FALSE(log().Contains(LogLevel::Error, " : "));
+}
+
 TEST_F(ResourceServerTest, AFilterMatchingNothingStillCountsAndCallsBack) {
   Publish("u/", {{"a", "1"}, {"b", "22"}, {"c", "333"}});
   bool done = false;
@@ -498,6 +566,34 @@ TEST_F(ResourceServerTest, NotEnoughRoomSetsSaveDataErrorAndFetchesNothing) {
   EXPECT_EQ(server().RequestCount("/QDX/u/a"), 0);
   EXPECT_TRUE(log().Contains(LogLevel::Error, "free 4096 bytes"));
   OrvResource::SetFreeSpaceProbe(nullptr);
+  OrvResource::onSaveDataError = nullptr;
+}
+
+// A file that cannot be stored (a folder stands at its path, which stops
+// even root) is not recorded, raises SaveDataError, and is fetched again by
+// the next update.
+TEST_F(ResourceServerTest, AFileThatCannotBeStoredIsNotRecordedAndIsFetchedAgain) {
+  const std::string a(10, 'a');
+  Publish("u/", {{"a", a}});
+  fs::create_directories(Local("a/inside"));
+  int raised = 0;
+  OrvResource::onSaveDataError = [&] { ++raised; };
+  bool done = false;
+  StartUpdate(done);
+  ASSERT_TRUE(pump([] { return OrvResource::state() == OrvResource::EState::SaveDataError; }));
+  runFrames(5);
+  EXPECT_EQ(raised, 1);
+  EXPECT_FALSE(done);
+  EXPECT_EQ(server().RequestCount("/QDX/u/a"), 1);
+  EXPECT_EQ(orv::test::ReadFile(Local("list.txt")), "");
+
+  fs::remove_all(Local("a"));
+  OrvResource::setState(OrvResource::EState::Normal);
+  StartUpdate(done);
+  ASSERT_TRUE(pump([&] { return done; }));
+  EXPECT_EQ(server().RequestCount("/QDX/u/a"), 2);
+  EXPECT_EQ(orv::test::ReadFile(Local("a")), a);
+  EXPECT_EQ(orv::test::ReadFile(Local("list.txt")), Line("a", a));
   OrvResource::onSaveDataError = nullptr;
 }
 

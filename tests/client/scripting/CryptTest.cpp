@@ -77,4 +77,34 @@ TEST_F(CryptTest, ToolOutputDeciphersWithOpensslForFilesAndFolders) {
   EXPECT_FALSE(std::filesystem::exists(dir / "bad"));
 }
 
+TEST_F(CryptTest, ToolRefusesAKeyOrIvOfTheWrongLengthAndWritesNothing) {
+  test::TempDir dir;
+  test::WriteFile(dir / "src/Main.lua", "print('main')\n");
+  const std::string good = "0123456789abcdef";
+  struct Case {
+    const char* name;
+    std::string settings;
+  };
+  const Case cases[] = {
+      {"short key", R"({"project": {"encryptKey": "short", "encryptIV": ")" + good + R"("}})"},
+      {"long IV", R"({"project": {"encryptKey": ")" + good + R"(", "encryptIV": ")" + good + R"(x"}})"},
+      {"key not text", R"({"project": {"encryptKey": 12, "encryptIV": ")" + good + R"("}})"},
+  };
+  for (const auto& c : cases) {
+    test::WriteFile(dir / "settings.json", c.settings);
+    for (const char* mode : {"encrypt", "decrypt"}) {
+      for (const char* in : {"src", "src/Main.lua"}) {
+        std::string out;
+        EXPECT_NE(test::RunCommand(std::string(ORV_TOOLS_EXE) + " crypt --settings " + (dir / "settings.json").string() +
+                                       " " + mode + " " + (dir / in).string() + " " + (dir / "out").string(),
+                                   &out),
+                  0)
+            << c.name << " " << mode << " " << in;
+        EXPECT_NE(out.find("must be 16 bytes"), std::string::npos) << out;
+        EXPECT_FALSE(std::filesystem::exists(dir / "out")) << c.name << " " << mode << " " << in;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+// The drawing classes' script faces, one bind_<Class>.cpp each; called from
+// the engine bindings (this library is not linked whole, so no static
+// initialisers).
+#pragma once
+
+namespace orv::lua {
+
+void BindTexture();
+void BindSprite();
+void BindMaterial();
+
+}  // namespace orv::lua

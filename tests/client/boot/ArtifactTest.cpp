@@ -1,0 +1,176 @@
+// SPDX-License-Identifier: MIT
+// The boot stages on the manual clock, against an in-process HTTPS resource
+// server and packaged (enciphered) scripts.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "client/boot/Artifact.h"
+#include "client/core/Coroutines.h"
+#include "client/core/ProjectSetting.h"
+#include "client/core/Settings.h"
+#include "client/resources/OrvResource.h"
+#include "client/scripting/CryptUtils.h"
+#include "client/scripting/Lua.h"
+#include "client/scripting/LuaHelper.h"
+#include "engine/platform/Application.h"
+#include "client/scripting/ScriptPackage.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/ui/LogViewer.h"
+#include "engine/web/WebRequest.h"
+#include "support/HttpTestServer.h"
+#include "support/TestEngine.h"
+
+using namespace orv;
+using engine::LogLevel;
+using engine::Time;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The main module records the frames of its calls.
+const char* kMain = R"(
+LuaArtifact = { initFrame = -1, updates = 0, firstUpdate = -1, pauses = {} }
+function LuaArtifact.Initialize() LuaArtifact.initFrame = Time.frameCount end
+function LuaArtifact.Update()
+  if LuaArtifact.firstUpdate < 0 then LuaArtifact.firstUpdate = Time.frameCount end
+  LuaArtifact.updates = LuaArtifact.updates + 1
+end
+function LuaArtifact.OnApplicationPause(p) table.insert(LuaArtifact.pauses, p) end
+)";
+
+class ArtifactTest : public test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    certs_ = test::TestCertificates::Make(certDir_.path());
+    server_ = std::make_unique<test::HttpTestServer>(&certs_);
+    Settings::Set("project.ftpAddress", server_->hostPort());
+    Settings::Set("web.caFile", certs_.caCert.string());
+    engine::WebRequest::SetExtraCaFile(certs_.caCert.string());
+    server_->SetFile("/QDX/TW/ResourcePath_ANDROID.txt", R"([{"ExeVer":"1.5.0","DataVer":"2.0.1"}])");
+    server_->SetFile("/QDX/TW/2.0.1/Android/config.txt", "{}");
+    WriteScript(folders().streaming() / "Lua/Logic/LuaArtifact.lua", kMain);
+  }
+  void TearDown() override {
+    server_->Stop();
+    EngineTest::TearDown();
+  }
+  void WriteScript(const fs::path& path, const std::string& plain) {
+    fs::create_directories(path.parent_path());
+    auto c = CryptUtils::EnCrypt(std::vector<uint8_t>(plain.begin(), plain.end()),
+                                 ProjectSetting::Project_EnCrypt_Key(), ProjectSetting::Project_EnCrypt_IV());
+    ASSERT_TRUE(c);
+    test::WriteFile(path, std::string(c->begin(), c->end()));
+  }
+  double Global(const std::string& expr) {
+    auto r = Lua::LazyDoFunction("ArtifactProbe", "Get", {lua::Value(expr)});
+    return r && !r->empty() ? (*r)[0].asNumber(-999) : -999;
+  }
+  void InstallProbe() {
+    Lua::DoString("ArtifactProbe = { Get = function(e) return loadstring('return ' .. e)() end }");
+  }
+  Artifact* Boot() { return engine::GameObject::Create("Boot")->AddComponent<Artifact>(); }
+
+  test::TempDir certDir_;
+  test::TestCertificates certs_;
+  std::unique_ptr<test::HttpTestServer> server_;
+};
+
+TEST_F(ArtifactTest, StagesAdvanceOneAFrameAndTheMainModuleIsCalledInOrder) {
+  Boot();
+  EXPECT_EQ(Artifact::state(), Artifact::EState::None);
+  runFrames(1);
+  EXPECT_EQ(Artifact::state(), Artifact::EState::Initializing);
+  EXPECT_TRUE(Artifact::initialized());
+  runFrames(1);
+  EXPECT_EQ(Artifact::state(), Artifact::EState::RMSInitializing);
+
+  ASSERT_TRUE(pump([] { return Artifact::state() == Artifact::EState::LuaInitializing; }));
+  // Packaged scripts: the state is built in the frame the stage is entered.
+  EXPECT_TRUE(Lua::initialized);
+  const int luaSeen = Time::frameCount() + 1;
+  runFrames(3);
+  EXPECT_EQ(Artifact::state(), Artifact::EState::HotfixRunning);
+  InstallProbe();
+  EXPECT_EQ(Global("LuaArtifact.initFrame"), luaSeen);
+  EXPECT_EQ(Global("LuaArtifact.firstUpdate"), luaSeen + 1);
+  EXPECT_EQ(Global("LuaArtifact.updates"), 2);
+  std::vector<std::string> stages;
+  for (const auto& m : log().Messages(LogLevel::Warning))
+    if (m == "Initializing" || m == "RMSInitializing" || m == "LuaInitializing" || m == "HotfixRunning")
+      stages.push_back(m);
+  EXPECT_EQ(stages, (std::vector<std::string>{"Initializing", "RMSInitializing", "LuaInitializing", "HotfixRunning"}));
+
+  engine().SetPaused(true);
+  engine().SetPaused(false);
+  EXPECT_EQ(Global("#LuaArtifact.pauses"), 2);
+}
+
+TEST_F(ArtifactTest, RestartWaitsInInitializingUntilTheReleaseHasEnded) {
+  Boot();
+  ASSERT_TRUE(pump([] { return Artifact::state() == Artifact::EState::HotfixRunning; }));
+  const int versionRequests = server_->RequestCount("/QDX/TW/ResourcePath_ANDROID.txt");
+
+  // A bundle still opening is never released by the queue: the wait holds.
+  OrvResource::bundleRequests["held"].state = orv::ELoadState::Loading;
+  Artifact::Restart();
+  EXPECT_EQ(Artifact::state(), Artifact::EState::None);
+  EXPECT_FALSE(Artifact::initialized());
+  EXPECT_TRUE(OrvResource::IsReleasing);
+  runFrames(5);
+  EXPECT_EQ(Artifact::state(), Artifact::EState::Initializing);
+  EXPECT_TRUE(Artifact::initialized());
+  OrvResource::bundleRequests.clear();
+  ASSERT_TRUE(pump([] { return Artifact::state() == Artifact::EState::HotfixRunning; }));
+  EXPECT_EQ(server_->RequestCount("/QDX/TW/ResourcePath_ANDROID.txt"), versionRequests + 1)
+      << "OrvResource.Initialize ran exactly once after the release";
+}
+
+TEST_F(ArtifactTest, PauseBeforeTheHostIsUpCallsNothing) {
+  Boot();
+  runFrames(1);
+  engine().SetPaused(true);
+  EXPECT_EQ(log().Count(LogLevel::Error), 0);
+  EXPECT_EQ(log().Count(LogLevel::Exception), 0);
+}
+
+TEST_F(ArtifactTest, VersionFileUnreachableKeepsTheBootWaiting) {
+  server_->RemoveFile("/QDX/TW/ResourcePath_ANDROID.txt");
+  Boot();
+  runFrames(2);
+  ASSERT_TRUE(pump([&] { return server_->RequestCount("/QDX/TW/ResourcePath_ANDROID.txt") > 0 &&
+                                log().Contains(LogLevel::Error, "404"); }));
+  runFrames(30);
+  EXPECT_EQ(Artifact::state(), Artifact::EState::RMSInitializing);
+}
+
+TEST_F(ArtifactTest, LogViewerFollowsTheDebugModeFolder) {
+  for (bool debug : {false, true}) {
+    engine::LogViewer* viewer = engine::LogViewer::Create();
+    if (debug) fs::create_directories(folders().persistent() / "debugmode");
+    auto* go = engine::GameObject::Create("Boot");
+    go->AddComponent<Artifact>();
+    runFrames(1);
+    EXPECT_EQ(viewer->gameObject()->activeSelf(), debug);
+    engine().Destroy(viewer->gameObject());
+    engine().Destroy(go);
+    runFrames(1);
+  }
+}
+
+TEST_F(ArtifactTest, StartupSettingsAndTheCnDefineHideTheLogo) {
+  auto* logo = engine::GameObject::Create("UILogo");
+  LuaHelper::AddDefine("CN");
+  auto* a = engine::GameObject::Create("Boot")->AddComponent<Artifact>();
+  EXPECT_FALSE(logo->activeSelf());
+  EXPECT_EQ(engine::Screen::sleepTimeout(), engine::Screen::NeverSleep);
+  EXPECT_EQ(engine::QualitySettings::vSyncCount(), 0);
+  EXPECT_EQ(engine::Application::targetFrameRate(), 30);
+  EXPECT_EQ(Lua::luaMainScriptName, a->luaEntryName);
+}
+
+}  // namespace
