@@ -34,6 +34,9 @@ class Object : public std::enable_shared_from_this<Object> {
   // The object's entry in the type registry (TypeRegistry.h): its dynamic
   // type's name, base and fields.
   virtual const TypeInfo& Type() const;
+  // Engine objects alive in the process (scene objects, components, assets,
+  // bundles): what a restart must bring back to its starting figure.
+  static int LiveCount();
 
   // True once the engine has carried out the destruction.
   bool IsDestroyed() const { return destroyed_; }
@@ -80,6 +83,9 @@ class Handle {
     return p && !p->IsDestroyed() ? p : nullptr;
   }
   void reset() { ptr_.reset(); }
+  // True once the object is gone from memory (a cheaper test than get(),
+  // which also sees a destroyed object that is still held).
+  bool expired() const { return ptr_.expired(); }
 
   friend bool operator==(const Handle& a, const Handle& b) { return a.get() == b.get(); }
   friend bool operator==(const Handle& a, std::nullptr_t) { return a.get() == nullptr; }
