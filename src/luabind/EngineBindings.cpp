@@ -16,6 +16,7 @@
 #include "luabind/Class.h"
 #include "luabind/LuaLooper.h"
 #include "luabind/engine/GfxBinders.h"
+#include "luabind/engine/UiBinders.h"
 
 namespace orv::lua {
 
@@ -156,6 +157,13 @@ void BindEngineClasses() {
       .Static("Log", +[](Value v) { Log::Info(LogText(v)); })
       .Static("LogWarning", +[](Value v) { Log::Warning(LogText(v)); })
       .Static("LogError", +[](Value v) { Log::Error(LogText(v)); });
+
+  BindRectTransform();
+  BindCanvas();
+  BindGraphic();
+  BindImage();
+  BindText();
+  BindRectMask2D();
 }
 
 }  // namespace orv::lua

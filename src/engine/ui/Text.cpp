@@ -215,7 +215,8 @@ ORV_TYPE(Text, Graphic) {
       .Field("lineSpacing", &Text::lineSpacing, &Text::setLineSpacing)
       .Field("alignment", &Text::alignment, &Text::setAlignment)
       .Field("horizontalOverflow", &Text::horizontalOverflow, &Text::setHorizontalOverflow)
-      .Field("verticalOverflow", &Text::verticalOverflow, &Text::setVerticalOverflow);
+      .Field("verticalOverflow", &Text::verticalOverflow, &Text::setVerticalOverflow)
+      .Field("supportRichText", &Text::supportRichText, &Text::setSupportRichText);
 }
 
 }  // namespace orv::engine
