@@ -31,6 +31,12 @@ void BindEngineClasses() {
   ORV_BIND_ENGINE_CLASS(Application);
   ORV_BIND_ENGINE_CLASS(Screen);
   ORV_BIND_ENGINE_CLASS(Debug);
+  ORV_BIND_ENGINE_CLASS(RectTransform);
+  ORV_BIND_ENGINE_CLASS(Canvas);
+  ORV_BIND_ENGINE_CLASS(Graphic);
+  ORV_BIND_ENGINE_CLASS(Image);
+  ORV_BIND_ENGINE_CLASS(Text);
+  ORV_BIND_ENGINE_CLASS(RectMask2D);
 }
 
 }  // namespace orv::lua
