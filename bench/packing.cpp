@@ -23,8 +23,8 @@
 
 #include "client/core/Coroutines.h"
 #include "client/packing/CompressManager.h"
-#include "client/packing/LZ4ChunkReader.h"
-#include "client/packing/LZ4ChunkWriter.h"
+#include "engine/io/LZ4ChunkReader.h"
+#include "engine/io/LZ4ChunkWriter.h"
 #include "client/packing/ZlibFilesPack.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -78,8 +78,8 @@ struct Fixture {
 
   Fixture() {
     orv::engine::Log::SetConsole(false);
-    orv::LZ4ChunkWriter w(true, MiB);
-    orv::VectorSink sink(container);
+    orv::engine::LZ4ChunkWriter w(true, MiB);
+    orv::engine::VectorSink sink(container);
     w.Open(sink);
     w.Write(data64.data(), data64.size());
     w.Close();
@@ -87,7 +87,7 @@ struct Fixture {
       const int n = static_cast<int>(std::min(MiB, data64.size() - at));
       Bytes out(static_cast<size_t>(n));
       const int c = LZ4_compress_HC(reinterpret_cast<const char*>(data64.data() + at), reinterpret_cast<char*>(out.data()),
-                                    n, n, orv::kLZ4HighCompressionLevel);
+                                    n, n, orv::engine::kLZ4HighCompressionLevel);
       const bool compressed = c > 0 && c < n;
       if (compressed)
         out.resize(static_cast<size_t>(c));
@@ -137,7 +137,7 @@ Fixture& F() {
 
 void BM_ContainerDecompress64MiB(benchmark::State& state) {
   auto& f = F();
-  orv::LZ4ChunkReader reader;
+  orv::engine::LZ4ChunkReader reader;
   Bytes buf(orv::CompressBase::BUFFER_SIZE);
   for (auto _ : state) {
     reader.OpenMemory(f.container);
@@ -173,12 +173,12 @@ void BM_Reference_LZ4DecompressSafeLoop64MiB(benchmark::State& state) {
 
 void BM_ContainerCompress16MiB(benchmark::State& state) {
   auto& f = F();
-  orv::LZ4ChunkWriter w(true, MiB);
+  orv::engine::LZ4ChunkWriter w(true, MiB);
   Bytes out;
   out.reserve(f.data16.size() + 1024);
   for (auto _ : state) {
     out.clear();
-    orv::VectorSink sink(out);
+    orv::engine::VectorSink sink(out);
     w.Open(sink);
     w.Write(f.data16.data(), f.data16.size());
     w.Close();
@@ -196,7 +196,7 @@ void BM_Reference_LZ4CompressHC16MiB(benchmark::State& state) {
       const int n = static_cast<int>(std::min(MiB, f.data16.size() - at));
       total += static_cast<size_t>(LZ4_compress_HC(reinterpret_cast<const char*>(f.data16.data() + at),
                                                    reinterpret_cast<char*>(dst.data()), n, n,
-                                                   orv::kLZ4HighCompressionLevel));
+                                                   orv::engine::kLZ4HighCompressionLevel));
     }
     benchmark::DoNotOptimize(total);
   }
@@ -277,7 +277,7 @@ void Ratio(const RatioReporter& r, const char* what, const std::string& ours, co
 void Allocations() {
   auto& f = F();
   // Container decompression: warm reader, 64 chunks.
-  orv::LZ4ChunkReader reader;
+  orv::engine::LZ4ChunkReader reader;
   Bytes buf(orv::CompressBase::BUFFER_SIZE);
   reader.OpenMemory(f.container);
   while (reader.ReadSome(buf.data(), buf.size()) > 0) {

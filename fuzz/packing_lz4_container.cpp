@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The LZ4 chunk container reader over arbitrary bytes, in its three read
-// forms; anything but LZ4ChunkError is a finding.
+// forms; anything but orv::engine::LZ4ChunkError is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "client/packing/LZ4ChunkReader.h"
+#include "engine/io/LZ4ChunkReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static orv::LZ4ChunkReader reader;
+  static orv::engine::LZ4ChunkReader reader;
   static std::vector<uint8_t> buf(2000000);
   const std::span<const uint8_t> in(data, size);
   for (int form = 0; form < 3; ++form) {
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         while (reader.Read(buf.data(), 997) > 0) {
         }
       }
-    } catch (const orv::LZ4ChunkError&) {
+    } catch (const orv::engine::LZ4ChunkError&) {
     }
   }
   return 0;

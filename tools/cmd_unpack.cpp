@@ -7,7 +7,7 @@
 
 #include "ToolRegistry.h"
 #include "client/packing/CompressManager.h"
-#include "client/packing/FileSource.h"
+#include "engine/io/FileSource.h"
 #include "engine/core/Log.h"
 
 namespace {
@@ -21,7 +21,7 @@ int RunUnpack(const UnpackOptions& o) {
   using orv::engine::Log;
   std::vector<uint8_t> data;
   try {
-    orv::FileSource in(o.pack);
+    orv::engine::FileSource in(o.pack);
     data.resize(static_cast<size_t>(in.Size()));
     if (!in.ReadFull(data.data(), data.size())) throw std::runtime_error("cannot read " + o.pack);
   } catch (const std::exception& e) {

@@ -49,6 +49,8 @@ class Callback {
 
   // For the binding layer: pushes the script function; false for native ones.
   bool PushScriptFunction() const;
+  // For the binding layer: the state a script callback belongs to (nullptr for native ones).
+  lua_State* scriptState() const { return script_.state(); }
   const Args& boundArgs() const { return bound_; }
 
  private:

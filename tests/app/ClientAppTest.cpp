@@ -2,8 +2,15 @@
 // The real orv-client executable, run headless.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "support/HttpTestServer.h"
 #include "support/TestEngine.h"
 
 using orv::test::RunCommand;
@@ -35,4 +42,49 @@ TEST(ClientAppTest, HelpListsTheOptionsAndBadSettingsFail) {
                        &out),
             0);
   EXPECT_NE(out.find("Settings file is not a JSON object"), std::string::npos) << out;
+}
+
+// The log file after a `kill -9`: the boot waits on a held version request;
+// the warnings before it must be on disk at once, the "Load" line (an info
+// line) within a second.
+TEST(ClientAppTest, TheLogFileSurvivesAKilledProcess) {
+  TempDir dir;
+  const auto certs = orv::test::TestCertificates::Make(dir.path() / "tls");
+  orv::test::HttpTestServer server(&certs);
+  const std::string versionFile = "/QDX/TW/ResourcePath_ANDROID.txt";
+  server.Hold(versionFile);
+  orv::test::WriteFile(dir / "settings.json", "{\"project\": {\"ftpAddress\": \"" + server.hostPort() +
+                                                  "\"}, \"web\": {\"caFile\": \"" + certs.caCert.string() + "\"}}");
+  struct Case {
+    double waitBeforeKill;  // seconds after the request reached the server
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {0.0, {"[warning] Initializing", "[warning] RMSInitializing", "[warning] Resource State : Normal"}},
+      {1.5, {"[info] Load https://" + server.hostPort() + versionFile + "?"}},
+  };
+  int run = 0;
+  for (const auto& c : cases) {
+    const auto logFile = dir / ("client" + std::to_string(++run) + ".log");
+    const std::string cmd = std::string("exec ") + ORV_CLIENT_EXE + " --headless --frames 100000 --settings " +
+                            (dir / "settings.json").string() + " --data " + (dir / "data").string() + " --cache " +
+                            (dir / "cache").string() + " --log-file " + logFile.string() + " >/dev/null 2>&1";
+    const int before = server.RequestCount(versionFile);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    const bool asked = orv::test::HttpTestServer::WaitFor([&] { return server.RequestCount(versionFile) > before; }, 30);
+    std::this_thread::sleep_for(std::chrono::duration<double>(c.waitBeforeKill));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const std::string log = orv::test::ReadFile(logFile);
+    for (const auto& line : c.lines) EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  }
+  server.Release(versionFile);
 }

@@ -190,6 +190,7 @@ TEST_F(PbTest, MalformedInputGivesLuaErrors) {
       {"pb.decode('game.Nope', '')", "unknown message type"},
       {"pb.encode('game.Role', {id = 'x'})", "number expected"},
       {"pb.encode('game.Role', {id = -1})", "out of range"},
+      {"pb.encode('game.Role', {id = 1.5})", "out of range"},  // a fraction is no integer
       {"pb.encode('game.Role', {id = 1, kind = 'DRAGON'})", "not a name"},
       {"pb.encode('game.Role', {id = 1, kind = 9})", "not a value"},
       {"pb.encode('game.Role', {id = 1, pos = 5})", "table expected"},

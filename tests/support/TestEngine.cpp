@@ -96,7 +96,7 @@ void EngineTest::SetUp() {
   engine::Time::SetClock(clock_);
   capture_ = std::make_unique<ScopedLogCapture>();
   folders_ = std::make_unique<TempFolders>();
-  engine_ = std::make_unique<engine::Engine>();
+  engine_ = std::make_unique<engine::Engine>(MakeDevice());
 }
 
 void EngineTest::TearDown() {

@@ -80,6 +80,9 @@ class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // The device the engine draws on; nullptr (the default) gives the null
+  // device. Drawing tests return engine::SdlRenderDevice::CreateHeadless(w, h).
+  virtual std::unique_ptr<engine::RenderDevice> MakeDevice() { return nullptr; }
 
   engine::Engine& engine() { return *engine_; }
   engine::ManualClock& clock() { return *clock_; }

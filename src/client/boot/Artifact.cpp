@@ -37,6 +37,11 @@ void Artifact::Restart() {
   OrvResource::PrepareReload();
 }
 
+void Artifact::ResetClassStateForTests() {
+  state_ = EState::None;
+  initialized_ = false;
+}
+
 void Artifact::Quit() { engine::Application::Quit(); }
 
 void Artifact::SetState(EState s) {

@@ -44,6 +44,10 @@ class Artifact final : public engine::Component {
   // Asks the engine to end the application.
   static void Quit();
 
+  // Only the test harness calls this (tests/support): the boot state back to
+  // that of a fresh process, so cases can share one.
+  static void ResetClassStateForTests();
+
   // Name of the main script module ("LuaArtifact" unless the scene sets another).
   std::string luaEntryName = "LuaArtifact";
   bool blogin = false;  // reserved; the client side neither reads nor writes it

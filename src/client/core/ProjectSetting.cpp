@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "client/core/ProjectSetting.h"
 
+#include <mutex>
+#include <optional>
+
 #include "client/core/Settings.h"
 #include "engine/core/Log.h"
 
@@ -48,14 +51,35 @@ const char* ToString(EVersionForUrl v) {
   return "";
 }
 
+// The key and IV, read once on first use.
+struct CipherSettings {
+  std::mutex lock;
+  std::optional<std::vector<uint8_t>> key, iv;
+};
+CipherSettings& Cipher() {
+  static CipherSettings c;
+  return c;
+}
+
 const std::vector<uint8_t>& ProjectSetting::Project_EnCrypt_Key() {
-  static const std::vector<uint8_t> key = SixteenBytes("project.encryptKey", kDefaultKey);
-  return key;
+  auto& c = Cipher();
+  std::lock_guard lock(c.lock);
+  if (!c.key) c.key = SixteenBytes("project.encryptKey", kDefaultKey);
+  return *c.key;
 }
 
 const std::vector<uint8_t>& ProjectSetting::Project_EnCrypt_IV() {
-  static const std::vector<uint8_t> iv = SixteenBytes("project.encryptIV", kDefaultIV);
-  return iv;
+  auto& c = Cipher();
+  std::lock_guard lock(c.lock);
+  if (!c.iv) c.iv = SixteenBytes("project.encryptIV", kDefaultIV);
+  return *c.iv;
+}
+
+void ProjectSetting::ResetClassStateForTests() {
+  auto& c = Cipher();
+  std::lock_guard lock(c.lock);
+  c.key.reset();
+  c.iv.reset();
 }
 
 std::string ProjectSetting::EnCryptSettingsProblem() {

@@ -47,6 +47,9 @@ class ProjectSetting {
   // 16 bytes; otherwise what is wrong, naming the setting but never its value.
   // For tools, which must not fall back to the default.
   static std::string EnCryptSettingsProblem();
+  // Only the test harness calls this (tests/support): forgets the key and IV
+  // read so far, so the next use reads the settings again.
+  static void ResetClassStateForTests();
   static std::string Project_FTP_Address();                  // project.ftpAddress
   static std::string Project_Upload_Address();               // project.uploadAddress
   static std::string FacebookId();                           // project.facebookId

@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 #include <mutex>
 
@@ -75,16 +76,33 @@ std::string DeviceAddress() {
 
 }  // namespace
 
+// The key byte once read from the settings; -1 before. Atomic: the receive
+// thread reads it too.
+namespace {
+std::atomic<int> g_xorByte{-1};
+}  // namespace
+
 uint8_t OrvNetwork::COMMAND_XOR_BYTE() {
-  static const uint8_t key = [] {
-    const int64_t v = Settings::GetInt("net.commandXorByte", kDefaultCommandXorByte);
-    if (v < 0 || v > 255) {
-      Log::Error("net.commandXorByte is not a byte (0 to 255); the default key is used");
-      return kDefaultCommandXorByte;
-    }
-    return static_cast<uint8_t>(v);
-  }();
-  return key;
+  const int known = g_xorByte.load(std::memory_order_acquire);
+  if (known >= 0) return static_cast<uint8_t>(known);
+  int key = kDefaultCommandXorByte;
+  const int64_t v = Settings::GetInt("net.commandXorByte", kDefaultCommandXorByte);
+  if (v < 0 || v > 255)
+    Log::Error("net.commandXorByte is not a byte (0 to 255); the default key is used");
+  else
+    key = static_cast<int>(v);
+  g_xorByte.store(key, std::memory_order_release);
+  return static_cast<uint8_t>(key);
+}
+
+void OrvNetwork::ResetClassStateForTests() {
+  g_xorByte.store(-1, std::memory_order_release);
+  onCommand = nullptr;
+  onSocketConnected = nullptr;
+  onSocketDisconnected = nullptr;
+  onSocketError = nullptr;
+  std::lock_guard lock(Q().lock);
+  Q().commands.clear();
 }
 
 OrvNetwork::OrvNetwork() : asyncClient_(std::make_unique<AsyncClientSocket>()) {

@@ -76,6 +76,10 @@ class OrvNetwork : public engine::Component {
   static void SendPacket(uint8_t mainKind, uint8_t subKind, Packet& packet) { SendPacket(mainKind, subKind, &packet); }
   // True unless the device's own network address is "0.0.0.0".
   static bool NetworkAvailible();
+  // Only the test harness calls this (tests/support): forgets the key byte
+  // read from the settings, the script handlers and queued commands, so
+  // cases can share one process.
+  static void ResetClassStateForTests();
 
   ENetStatus Status() const { return asyncClient_->currentStatus(); }
   bool SocketConnected() const { return asyncClient_ && asyncClient_->SocketConnected(); }

@@ -13,11 +13,11 @@
 #include <string>
 #include <string_view>
 
-#include "client/packing/ByteSink.h"
+#include "engine/io/ByteSink.h"
 
 namespace orv {
 
-class AtomicFile final : public ByteSink {
+class AtomicFile final : public engine::ByteSink {
  public:
   AtomicFile() = default;
   // Opens at once; throws like Open.

@@ -17,8 +17,8 @@ void LZ4Compress::Dispose() {
   reader_.Close();
 }
 
-LZ4ChunkWriter& LZ4Compress::Writer() {
-  if (!writer_) writer_ = std::make_unique<LZ4ChunkWriter>(true, kLZ4BlockSize);
+engine::LZ4ChunkWriter& LZ4Compress::Writer() {
+  if (!writer_) writer_ = std::make_unique<engine::LZ4ChunkWriter>(true, engine::kLZ4BlockSize);
   return *writer_;
 }
 
@@ -26,7 +26,7 @@ bool LZ4Compress::CompressFrom(const std::string& saveFilePath, const std::funct
   EnsureBuffers();
   try {
     out_.Open(saveFilePath);
-    LZ4ChunkWriter& w = Writer();
+    engine::LZ4ChunkWriter& w = Writer();
     w.Open(out_);
     for (size_t n; (n = read(mBuffer.data(), mBuffer.size())) > 0;) w.Write(mBuffer.data(), n);
     w.Close();
@@ -41,7 +41,7 @@ bool LZ4Compress::CompressFrom(const std::string& saveFilePath, const std::funct
 }
 
 bool LZ4Compress::Compress(const std::string& openFilePath, const std::string& saveFilePath) {
-  FileSource in;
+  engine::FileSource in;
   try {
     in.Open(openFilePath);
   } catch (const std::exception& e) {

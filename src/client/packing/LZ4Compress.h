@@ -19,9 +19,9 @@
 
 #include "client/packing/AtomicFile.h"
 #include "client/packing/CompressBase.h"
-#include "client/packing/FileSource.h"
-#include "client/packing/LZ4ChunkReader.h"
-#include "client/packing/LZ4ChunkWriter.h"
+#include "engine/io/FileSource.h"
+#include "engine/io/LZ4ChunkReader.h"
+#include "engine/io/LZ4ChunkWriter.h"
 
 namespace orv {
 
@@ -37,7 +37,7 @@ class LZ4Compress final : public CompressBase {
   // reason is in lastError()).
   bool Compress(const std::string& openFilePath, const std::string& saveFilePath) override;
   bool Compress(std::span<const uint8_t> data, const std::string& saveFilePath) override;
-  // The whole decompressed content. Throws LZ4ChunkError.
+  // The whole decompressed content. Throws engine::LZ4ChunkError.
   std::vector<uint8_t> Decompress(std::span<const uint8_t> data) override;
   // Decompresses data into saveFilePath in pieces of up to 2,000,000 bytes.
   // False on any failure (reason in lastError()); saveFilePath is then left
@@ -69,21 +69,21 @@ class LZ4Compress final : public CompressBase {
     uint64_t inputRead() const { return file_.position(); }
 
    private:
-    LZ4ChunkReader reader_;
-    FileSource file_;
+    engine::LZ4ChunkReader reader_;
+    engine::FileSource file_;
     AtomicFile out_;
     uint64_t written_ = 0;
     bool open_ = false;
   };
 
  private:
-  LZ4ChunkWriter& Writer();
+  engine::LZ4ChunkWriter& Writer();
   engine::Routine RunJob(std::shared_ptr<LZ4Compress> self, std::shared_ptr<const std::vector<uint8_t>> data,
                          bool fromFile, std::string openFilePath, std::string saveFilePath);
   bool CompressFrom(const std::string& saveFilePath, const std::function<size_t(uint8_t*, size_t)>& read);
 
-  LZ4ChunkReader reader_;
-  std::unique_ptr<LZ4ChunkWriter> writer_;
+  engine::LZ4ChunkReader reader_;
+  std::unique_ptr<engine::LZ4ChunkWriter> writer_;
   AtomicFile out_;
 };
 

@@ -10,7 +10,7 @@
 #include "client/core/ProjectSetting.h"
 #include "client/packing/AtomicFile.h"
 #include "client/packing/CRC.h"
-#include "client/packing/FileSource.h"
+#include "engine/io/FileSource.h"
 #include "client/packing/ZOutputStream.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -124,7 +124,7 @@ std::string RMSGlobal::GetManABDir(std::string_view aABName) { return BUNDLE_MAN
 std::string RMSGlobal::GetNPCABDir(std::string_view aABName) { return BUNDLE_NPC_DIR + std::string(aABName); }
 
 int64_t RMSGlobal::GetFileCRC(const std::string& filePath) {
-  FileSource in(filePath);
+  engine::FileSource in(filePath);
   CRC crc;
   std::vector<uint8_t> buf(1 << 16);
   for (size_t n; (n = in.Read(buf.data(), buf.size())) > 0;) crc.Update(buf.data(), 0, n);
@@ -153,6 +153,12 @@ bool RMSGlobal::DecompressFile(const std::string& inFile, const std::string& out
 }
 
 bool RMSGlobal::DecompressArray(std::span<const uint8_t> inArray, std::span<uint8_t> outArray) {
+  size_t written = 0;
+  return DecompressArray(inArray, outArray, written);
+}
+
+bool RMSGlobal::DecompressArray(std::span<const uint8_t> inArray, std::span<uint8_t> outArray, size_t& written) {
+  written = 0;
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) {
     Log::Exception(std::string_view("zlib initialisation failed"));
@@ -180,6 +186,7 @@ bool RMSGlobal::DecompressArray(std::span<const uint8_t> inArray, std::span<uint
     if (rc == Z_OK && usedIn == 0 && usedOut == 0) rc = Z_BUF_ERROR;
   }
   inflateEnd(&zs);
+  written = outArray.size() - outLeft;
   if (rc == Z_STREAM_END) return true;
   if (rc == Z_BUF_ERROR)
     Log::Exception(std::string_view(outLeft == 0 ? "DecompressArray: the output array is too small"

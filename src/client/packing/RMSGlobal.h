@@ -115,6 +115,10 @@ class RMSGlobal {
   // knows. Corrupt data, a truncated stream or a too small outArray is
   // logged as an exception and gives false.
   static bool DecompressArray(std::span<const uint8_t> inArray, std::span<uint8_t> outArray);
+  // The same, also telling how many bytes of outArray the stream filled (a
+  // stream may end before the array is full; callers that know the exact
+  // size check it).
+  static bool DecompressArray(std::span<const uint8_t> inArray, std::span<uint8_t> outArray, size_t& written);
 
   // Pollable form of DecompressToFile: Begin, then Step once per frame until
   // it returns false. Each step feeds up to 2048 compressed bytes.

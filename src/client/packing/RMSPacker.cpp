@@ -13,7 +13,7 @@
 #include <system_error>
 
 #include "client/packing/AtomicFile.h"
-#include "client/packing/FileSource.h"
+#include "engine/io/FileSource.h"
 #include "client/packing/RMSGlobal.h"
 #include "client/packing/ZlibFilesPack.h"
 #include "engine/core/Log.h"
@@ -45,7 +45,7 @@ std::string BaseName(const std::string& file) {
 
 bool ReadWhole(const std::string& path, std::vector<uint8_t>& out) {
   try {
-    FileSource in(path);
+    engine::FileSource in(path);
     const uint64_t size = in.Size();
     out.resize(static_cast<size_t>(size));
     size_t got = 0;

@@ -16,7 +16,7 @@ int32_t ZFileInfo::Load(std::span<const uint8_t> data, size_t off) {
   return static_cast<int32_t>(off + 8 - start);
 }
 
-void ZFileInfo::Save(ByteSink& stream) const {
+void ZFileInfo::Save(engine::ByteSink& stream) const {
   ZlibFilesPack::writestr(stream, name);
   ZlibFilesPack::writeint(stream, cmpSize);
   ZlibFilesPack::writeint(stream, rawSize);

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "client/packing/ByteSink.h"
+#include "engine/io/ByteSink.h"
 
 namespace orv {
 
@@ -26,7 +26,7 @@ class ZFileInfo {
   // holds a negative size.
   int32_t Load(std::span<const uint8_t> data, size_t off);
   // Writes the record.
-  void Save(ByteSink& stream) const;
+  void Save(engine::ByteSink& stream) const;
   // 10 + the UTF-8 byte count of name.
   int32_t getsavedsize() const;
 };

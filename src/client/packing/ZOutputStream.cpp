@@ -16,7 +16,7 @@ std::runtime_error ZError(const char* what, const z_stream& zs, int code) {
 }
 }  // namespace
 
-ZOutputStream::Buf::Buf(ByteSink& s, Mode m, int level) : sink(s), mode(m) {
+ZOutputStream::Buf::Buf(engine::ByteSink& s, Mode m, int level) : sink(s), mode(m) {
   const int rc = mode == Mode::Compress ? deflateInit(&zs, level) : inflateInit(&zs);
   if (rc != Z_OK) throw ZError("zlib initialisation failed", zs, rc);
 }
@@ -97,7 +97,7 @@ void ZOutputStream::Buf::Finish() {
   if (mode == Mode::Decompress && !ended) throw std::runtime_error("zlib data is truncated: the stream has no end");
 }
 
-ZOutputStream::ZOutputStream(ByteSink& sink, Mode mode, int level) : std::ostream(nullptr), buf_(sink, mode, level) {
+ZOutputStream::ZOutputStream(engine::ByteSink& sink, Mode mode, int level) : std::ostream(nullptr), buf_(sink, mode, level) {
   rdbuf(&buf_);
   exceptions(std::ios::badbit);
 }

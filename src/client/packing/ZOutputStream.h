@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A zlib (RFC 1950) stream on the writing side: bytes written to it are
 // compressed (Mode::Compress) or decompressed (Mode::Decompress) and the
-// result goes to a ByteSink. It is a std::ostream, so CopyStream can feed it.
+// result goes to an engine::ByteSink. It is a std::ostream, so CopyStream can feed it.
 //
 // Errors (corrupt data, a write error of the sink) are thrown from the write
 // that met them: the stream's exception mask has badbit set, and the standard
@@ -18,7 +18,7 @@
 #include <ostream>
 #include <streambuf>
 
-#include "client/packing/ByteSink.h"
+#include "engine/io/ByteSink.h"
 
 namespace orv {
 
@@ -27,7 +27,7 @@ class ZOutputStream final : public std::ostream {
   enum class Mode { Compress, Decompress };
 
   // [in] level: 0..9 for Compress (Z_DEFAULT_COMPRESSION = -1 allowed).
-  ZOutputStream(ByteSink& sink, Mode mode, int level = 9);
+  ZOutputStream(engine::ByteSink& sink, Mode mode, int level = 9);
   ~ZOutputStream() override;
 
   // Ends the stream (once; later calls do nothing). Throws on failure.
@@ -37,7 +37,7 @@ class ZOutputStream final : public std::ostream {
 
  private:
   struct Buf final : std::streambuf {
-    Buf(ByteSink& sink, Mode mode, int level);
+    Buf(engine::ByteSink& sink, Mode mode, int level);
     ~Buf() override;
     std::streamsize xsputn(const char* s, std::streamsize n) override;
     int_type overflow(int_type c) override;
@@ -45,7 +45,7 @@ class ZOutputStream final : public std::ostream {
     void Feed(const uint8_t* data, size_t n, int flush);
     void Finish();
 
-    ByteSink& sink;
+    engine::ByteSink& sink;
     Mode mode;
     z_stream zs{};
     std::array<uint8_t, 2048> out{};

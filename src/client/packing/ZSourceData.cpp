@@ -4,18 +4,18 @@
 #include <limits>
 #include <stdexcept>
 
-#include "client/packing/LZ4ChunkWriter.h"
+#include "engine/io/LZ4ChunkWriter.h"
 
 namespace orv {
 
 void ZSourceData::compress() {
-  LZ4ChunkWriter writer(true, kLZ4BlockSize);
+  engine::LZ4ChunkWriter writer(true, engine::kLZ4BlockSize);
   compress(writer);
 }
 
-void ZSourceData::compress(LZ4ChunkWriter& writer) {
+void ZSourceData::compress(engine::LZ4ChunkWriter& writer) {
   cmpdata.clear();
-  VectorSink sink(cmpdata);
+  engine::VectorSink sink(cmpdata);
   writer.Open(sink);
   writer.Write(data.data(), data.size());
   writer.Flush();

@@ -11,7 +11,9 @@
 
 namespace orv {
 
+namespace engine {
 class LZ4ChunkWriter;
+}  // namespace engine
 
 class ZSourceData {
  public:
@@ -22,7 +24,7 @@ class ZSourceData {
   // Compresses data into cmpdata with a writer of its own.
   void compress();
   // The same with a writer the caller keeps for many entries.
-  void compress(LZ4ChunkWriter& writer);
+  void compress(engine::LZ4ChunkWriter& writer);
   // A record for this entry (cmpSize = cmpdata size, rawSize = data size).
   // Throws std::runtime_error for an entry of 2 GiB or more (the record
   // holds int32 sizes).

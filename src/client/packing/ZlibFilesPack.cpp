@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "client/packing/AtomicFile.h"
-#include "client/packing/LZ4ChunkWriter.h"
+#include "engine/io/LZ4ChunkWriter.h"
 
 namespace orv {
 
@@ -39,19 +39,19 @@ std::string ZlibFilesPack::readstr(std::span<const uint8_t> data, size_t& off) {
   return s;
 }
 
-void ZlibFilesPack::writeword(ByteSink& stream, int32_t w) {
+void ZlibFilesPack::writeword(engine::ByteSink& stream, int32_t w) {
   const uint8_t b[2] = {static_cast<uint8_t>(w & 0xFF), static_cast<uint8_t>((w >> 8) & 0xFF)};
   stream.Write(b, 2);
 }
 
-void ZlibFilesPack::writeint(ByteSink& stream, int32_t i) {
+void ZlibFilesPack::writeint(engine::ByteSink& stream, int32_t i) {
   const auto u = static_cast<uint32_t>(i);
   const uint8_t b[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
                         static_cast<uint8_t>(u >> 24)};
   stream.Write(b, 4);
 }
 
-void ZlibFilesPack::writestr(ByteSink& stream, std::string_view s) {
+void ZlibFilesPack::writestr(engine::ByteSink& stream, std::string_view s) {
   writeword(stream, static_cast<int32_t>(s.size()));
   stream.Write(reinterpret_cast<const uint8_t*>(s.data()), s.size());
 }
@@ -60,7 +60,7 @@ int64_t ZlibFilesPack::GeneratePack(const std::string& savepath, std::vector<ZSo
   int64_t infosSize = 8;
   std::vector<ZFileInfo> infos;
   infos.reserve(zsrc.size());
-  LZ4ChunkWriter writer(true, kLZ4BlockSize);
+  engine::LZ4ChunkWriter writer(true, engine::kLZ4BlockSize);
   for (auto& src : zsrc) {
     src.compress(writer);
     infos.push_back(src.getinfo());
@@ -69,7 +69,7 @@ int64_t ZlibFilesPack::GeneratePack(const std::string& savepath, std::vector<ZSo
   // The header is built in memory first: a pack that fails the checks below
   // never reaches the disk.
   std::vector<uint8_t> header;
-  VectorSink hs(header);
+  engine::VectorSink hs(header);
   writeint(hs, static_cast<int32_t>(infosSize));
   writeint(hs, static_cast<int32_t>(zsrc.size()));
   for (const auto& info : infos) info.Save(hs);

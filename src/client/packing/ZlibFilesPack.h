@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/packing/ByteSink.h"
+#include "engine/io/ByteSink.h"
 #include "client/packing/ZSourceData.h"
 
 namespace orv {
@@ -29,9 +29,9 @@ class ZlibFilesPack {
   static std::string readstr(std::span<const uint8_t> data, size_t& off);
   static void readstr(std::span<const uint8_t> data, size_t& off, std::string& out);
 
-  static void writeword(ByteSink& stream, int32_t w);  // the low two bytes, low first
-  static void writeint(ByteSink& stream, int32_t i);
-  static void writestr(ByteSink& stream, std::string_view s);  // uint16 byte count, then the bytes
+  static void writeword(engine::ByteSink& stream, int32_t w);  // the low two bytes, low first
+  static void writeint(engine::ByteSink& stream, int32_t i);
+  static void writestr(engine::ByteSink& stream, std::string_view s);  // uint16 byte count, then the bytes
 
   // Compresses every entry and writes the pack to savepath (replacing what
   // is there only when the whole pack was written). Returns the pack's

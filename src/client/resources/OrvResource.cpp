@@ -26,6 +26,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/io/SafePath.h"
 #include "engine/platform/Application.h"
 
 extern char** environ;
@@ -196,6 +197,8 @@ OrvResource* OrvResource::instance() {
 
 void OrvResource::Awake() { g_instance = this; }
 
+bool OrvResource::HasInstance() { return g_instance.get() != nullptr; }
+
 void OrvResource::OnDestroy() {
   if (g_instance.get() == this) g_instance = nullptr;
 }
@@ -232,6 +235,30 @@ void OrvResource::setState(EState value) {
     }
   }
   Log::Warning(std::string("Resource State : ") + StateName(value));
+}
+
+void OrvResource::ResetClassStateForTests() {
+  initialized = loading = loaded = false;
+  resourceVersion.clear();
+  WasUpdated = IsReleasing = false;
+  onLoadDataError = onLoadCheckError = onSaveDataError = onResourceVersionError = nullptr;
+  m_State = EState::Normal;
+  need_download_size = download_size = 0;
+  need_download_sizeKB = need_download_sizeMB = need_download_sizeGB = 0;
+  download_sizeKB = download_sizeMB = download_sizeGB = 0;
+  check_start_downloadBase = false;
+  cCheckDownLoadTime = 30;
+  cCheckReDownLoadCount = 3;
+  cdecCompressQueseCount = 10;
+  decCompressQuese.clear();
+  decompressCoroutine = false;
+  errorMsg.clear();
+  loadProgress = luaProgress = 0;
+  loadFileCount = loadFiles = 0;
+  g_presenter.reset();
+  g_streamingCopy = nullptr;
+  SetGarbageCollector(nullptr);
+  SetFreeSpaceProbe(nullptr);
 }
 
 bool OrvResource::LoadFromStreamingAsset() { return !WasUpdated && resdeps::ConfigEnableLoadFromStreamingAsset(); }
@@ -343,9 +370,10 @@ engine::Routine OrvResource::StoreRedirect() {
 void OrvResource::OnConfigLoaded(const std::string& configText) {
   CheckWasUpdate();
   resdeps::ConfigDeserialize(configText);
-  if (resdeps::ConfigCopyResourceFromStreamingAsset() && g_streamingCopy) {
+  if (resdeps::ConfigCopyResourceFromStreamingAsset()) {
     initialized = false;
-    g_streamingCopy();
+    if (g_streamingCopy) g_streamingCopy();
+    else Coroutines::Start(DecompressStreammingAssetBundle());
   } else {
     initialized = true;
   }
@@ -386,18 +414,7 @@ bool OpenStoreAddress(const std::string& url) {
 
 // ---------------------------------------------------------------- lists
 
-bool OrvResource::IsSafeListKey(std::string_view key) {
-  if (key.empty() || key[0] == '/' || key.find('\\') != std::string_view::npos) return false;
-  if (key.size() > 1 && key[1] == ':') return false;  // a drive letter
-  size_t start = 0;
-  for (;;) {
-    const size_t p = key.find('/', start);
-    const std::string_view part = key.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start);
-    if (part == "..") return false;
-    if (p == std::string_view::npos) return true;
-    start = p + 1;
-  }
-}
+bool OrvResource::IsSafeListKey(std::string_view key) { return engine::IsSafeRelativePath(key); }
 
 OrvResource::ResourceList OrvResource::GetDownList(const std::string& aTargetList, const std::string& aLocalPath,
                                                    int64_t& adownSize, bool bReWriteLocal) {

@@ -30,7 +30,12 @@
 #include <utility>
 #include <vector>
 
+#include <map>
+#include <set>
+
 #include "client/core/Coroutines.h"
+#include "client/resources/AssetRequestInfo.h"
+#include "client/resources/BundleContainer.h"
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
 #include "engine/web/WebRequest.h"
@@ -40,7 +45,15 @@ class GameObject;
 class Text;
 }  // namespace orv::engine
 
+namespace orv::engine {
+class Asset;
+}  // namespace orv::engine
+
 namespace orv {
+
+class DataReader;
+// (asset name, a reader over the data; valid during the call only).
+using OrvDataLoadCallback = std::function<void(const std::string& assetName, DataReader& aReader)>;
 
 // Puts the store-redirect panel on screen (the UI side implements it). The
 // panel stays up; onButton is to be called on every click of its button
@@ -121,6 +134,11 @@ class OrvResource final : public engine::Component {
   static EState state() { return m_State; }
   // Stores the state; 7, 8, 9 clear `loaded` and raise their event; logs "Resource State : <name>".
   static void setState(EState value);
+  // Only the test harness calls this (tests/support): every class-wide value
+  // above and below back to its initial value, the script events and the
+  // installed hooks (presenter, collector, probe, copy, bundle count) unset,
+  // so cases can share one process. Logs nothing, raises nothing.
+  static void ResetClassStateForTests();
 
   // ---- update progress and limits (class-wide)
   static inline int64_t need_download_size = 0;  // [Unit: bytes]
@@ -210,15 +228,91 @@ class OrvResource final : public engine::Component {
   // 0 not reachable, 1 local network, 2 carrier data, -1 otherwise.
   static int32_t GetNetWrokStatus();
 
-  // ---- release and reload
+  // ---- asset loading (OrvResource_Assets.cpp)
+  // Requests: each returns at once, the asset arrives through the callback
+  // (nothing happens while `initialized` is false). lockName keeps the
+  // bundle loaded until Unload(lockName); empty: unloaded once the queue is idle.
+  static void LoadRes(const std::string& assetName, const std::string& lockName, OrvResourceLoadCallback callback,
+                      lua::Args args = {});
+  static void LoadRes(const std::string& assetName, const std::string& lockName, lua::Callback callback,
+                      lua::Args args = {});
+  // From the named bundle file, without the index.
+  static void LoadResByAB(const std::string& assetName, const std::string& lockName, const std::string& aAbName,
+                          OrvResourceLoadCallback callback, lua::Args args = {});
+  static void LoadResByAB(const std::string& assetName, const std::string& lockName, const std::string& aAbName,
+                          lua::Callback callback, lua::Args args = {});
+  // Data tables: the callback reads the asset's bytes through a DataReader.
+  static void LoadData(const std::string& assetName, OrvDataLoadCallback callback);
+  // A script callback: with a non-empty `extra` it is called (name, reader,
+  // extra), otherwise (reader).
+  static void LoadData(const std::string& assetName, lua::Callback callback, lua::Value extra = {});
+  static void LoadDataByAB(const std::string& assetName, const std::string& aAbName, OrvDataLoadCallback callback);
+  static void LoadDataByAB(const std::string& assetName, const std::string& aAbName, lua::Callback callback,
+                           lua::Value extra = {});
+  // Built-in resources (engine::Resources).
+  static void ResourcesLoadData(const std::string& path, const std::string& aAbName, lua::Callback callback,
+                                lua::Value extra = {});
+  static void ResourcesLoadData(const std::string& path, lua::Callback callback);
+  // A built-in resource: a copy of an object template (instantiated), the
+  // asset itself for other types; nullptr when missing.
+  static std::shared_ptr<engine::Object> ResourcesLoad(const std::string& path);
+  // Blocking load from a bundle file (opened once, kept in m_BuList).
+  static std::shared_ptr<engine::Object> LoadResImmediately(const std::string& assetName, const std::string& aAbFile);
+  static std::shared_ptr<engine::Object> LoadResImmediately(const std::string& assetName, const std::string& aAbFile,
+                                                            lua::Callback callback, lua::Args args);
+  static void Unload(const std::string& lockName);
+  // Frees the assets nobody holds, then a garbage collection.
+  static void UnLoadRes();
+  // Reads the index, requests the three base fonts, builds the asset index.
+  static void loadSourceList();
+  // Refreshes the index from aUrl + "ResourceList.txt": bundles whose path, or
+  // one of whose asset keys, matches a filter are taken in.
+  static Coroutines::CoroutineInfoPtr UpdateResourceList(std::string aUrl, std::vector<std::string> regexFilters,
+                                                         std::function<void()> callback);
+  static std::string GetAssetPath(const std::string& assetName);
+  static std::string GetAssetUrl(const std::string& assetName);
+  // with kind >= 0: the text from (last index of chkstr) + kind on, or all of
+  // it when chkstr does not occur; kind < 0: the text before the last
+  // occurrence, or empty when it is at 0 or absent.
+  static std::string GetSubString(const std::string& path, const std::string& chkstr, int kind);
+  // The asset key of an asset path ("ui/Icons/hero.png" -> "hero").
+  static std::string AssetKey(const std::string& path);
+
+  // The dispatcher: once per fixed step.
+  static void CheckLoadRequest();
+
+  // Set by the script face: calls a script data callback with
+  // (name, reader, extra) when extra is given, else with (reader).
+  using ScriptDataCall = std::function<void(const lua::Callback& callback, const std::string& name,
+                                            const std::shared_ptr<DataReader>& reader, const lua::Value* extra)>;
+  static inline ScriptDataCall scriptDataCall;
+  // Copies an object template for ResourcesLoad (set where templates are
+  // known); nullptr for other assets.
+  static inline std::function<std::shared_ptr<engine::Object>(const std::shared_ptr<engine::Object>&)>
+      instantiateTemplate;
+
+  // The queue's state.
+  static inline BundleContainer bundleContainer;
+  static inline std::map<std::string, BundleInfo> assets;  // asset key -> its bundle
+  static inline std::map<std::string, AssetRequestInfo> assetRequests;
+  static inline std::map<std::string, AssetRequestInfo> bundleRequests;
+  static inline std::set<std::string> unloadRequests;
+  static inline std::map<std::string, std::shared_ptr<engine::AssetBundle>> m_BuList;
+  static inline std::vector<std::string> m_loadList;  // base fonts still awaited
+  static inline const char* const kBaseFonts[3] = {"font_common", "font_title", "font_time"};
+
+  // ---- streaming assets, release and reload (OrvResource_Reload.cpp)
+  static inline float decompressStreamAssetProgress = 0;
+  // Copies the packaged initial asset set into the persistent folder on a
+  // fresh installation; always ends with `initialized` set.
+  static engine::Routine DecompressStreammingAssetBundle();
   // `initialized` = false, release every loaded asset, then start the release
-  // wait: `IsReleasing` stays true until no bundle request is pending. The
-  // boot machine waits for it after Artifact.Restart.
+  // wait: `IsReleasing` stays true until no bundle request is left. The boot
+  // machine waits for it after Artifact.Restart.
   static void PrepareReload();
+  // Takes every lock away (the dispatcher then unloads every bundle at its
+  // next idle step), closes the bundles of immediate loads, frees unused assets.
   static void UnloadAllAsset();
-  // Bundle requests still queued; the release wait ends when this is 0. The
-  // asset loader registers its queue here.
-  static void SetPendingBundleRequests(std::function<size_t()> count);
 
   // ---- hooks for the boot integration
   static void SetStoreRedirectPresenter(std::shared_ptr<StoreRedirectPresenter> presenter);
@@ -226,10 +320,12 @@ class OrvResource final : public engine::Component {
   static void SetGarbageCollector(std::function<void()> collect);
   // [Unit: bytes] Free space of the file system holding a folder; the default asks the system.
   static void SetFreeSpaceProbe(std::function<int64_t(const std::string& folder)> probe);
-  // Starts the unpacking of the packaged resources (sets `initialized` when done).
+  // Replaces the copy of the packaged resources that the configuration may
+  // ask for (DecompressStreammingAssetBundle by default; must set `initialized`).
   static void SetStreamingAssetCopy(std::function<void()> start);
 
   void Awake() override;
+  void FixedUpdate() override;
   void OnDestroy() override;
 
   // The scene's store-redirect panel (assigned by the scene or a script): the
@@ -246,6 +342,16 @@ class OrvResource final : public engine::Component {
   static engine::Routine DecompressTask(DecCompressinfo info);
   static void RunGarbageCollection();
   static engine::Routine ReleaseWait();
+  static bool HasInstance();
+  static void LoadAsset(const std::string& assetName, const std::string& lockName, const std::string& aAbName,
+                        AssetRequestHandler handler, ELoadState aLoadState);
+  static engine::Routine DoLoadAsset(std::string assetName, std::optional<std::string> lockName, bool dependenciesLoad,
+                                     std::shared_ptr<std::set<std::string>> chain = {});
+  static engine::Routine DownLoadAssetRequest(std::string bundleKey, std::string abName, std::string assetName,
+                                              bool dependenciesLoad);
+  static void LoadAllAssetsList();
+  static engine::Routine UpdateResourceListTask(std::string aUrl, std::vector<std::string> regexFilters,
+                                                std::function<void()> callback);
 };
 
 }  // namespace orv

@@ -10,7 +10,6 @@
 // fails, stalls out or does not match its digest is not recorded, so the
 // next update fetches it again.
 #define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -25,6 +24,7 @@
 #include "client/core/ProjectSetting.h"
 #include "client/core/FileHelper.h"
 #include "client/resources/OrvResource.h"
+#include "client/resources/RegexFilter.h"
 #include "client/resources/ResourceText.h"
 #include "client/resources/ResourceDeps.h"
 #include "engine/core/Clock.h"
@@ -51,54 +51,6 @@ bool IEquals(const std::string& a, const std::string& b) {
            return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
          });
 }
-
-// .NET-style patterns on PCRE2: \uXXXX becomes \x{XXXX}.
-std::string TranslatePattern(const std::string& p) {
-  std::string out;
-  for (size_t i = 0; i < p.size(); ++i) {
-    if (p[i] == '\\' && i + 1 < p.size()) {
-      if (p[i + 1] == 'u' && i + 5 < p.size() + 0 &&
-          std::all_of(p.begin() + static_cast<long>(i) + 2, p.begin() + static_cast<long>(i) + 6,
-                      [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
-        out += "\\x{" + p.substr(i + 2, 4) + "}";
-        i += 5;
-        continue;
-      }
-      out += p[i];
-      out += p[i + 1];
-      ++i;
-      continue;
-    }
-    out += p[i];
-  }
-  return out;
-}
-
-class RegexFilter {
- public:
-  explicit RegexFilter(pcre2_code* code) : code_(code), match_(pcre2_match_data_create_from_pattern(code, nullptr)) {}
-  RegexFilter(RegexFilter&& o) noexcept : code_(std::exchange(o.code_, nullptr)), match_(std::exchange(o.match_, nullptr)) {}
-  RegexFilter(const RegexFilter&) = delete;
-  ~RegexFilter() {
-    if (match_) pcre2_match_data_free(match_);
-    if (code_) pcre2_code_free(code_);
-  }
-  static std::optional<RegexFilter> Compile(const std::string& pattern) {
-    const std::string p = TranslatePattern(pattern);
-    int err = 0;
-    PCRE2_SIZE off = 0;
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(p.data()), p.size(), PCRE2_UTF, &err, &off, nullptr);
-    if (!code) return std::nullopt;
-    return RegexFilter(code);
-  }
-  bool Matches(const std::string& s) const {
-    return pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(s.data()), s.size(), 0, 0, match_, nullptr) >= 0;
-  }
-
- private:
-  pcre2_code* code_;
-  pcre2_match_data* match_;
-};
 
 void SetUnits(int64_t bytes, float& kb, float& mb, float& gb) {
   kb = static_cast<float>(bytes / 1024.0);

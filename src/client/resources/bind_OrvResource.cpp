@@ -4,8 +4,10 @@
 // functions given as callbacks or events are called through lua::Callback,
 // which logs what they raise and stops calling them once the state is
 // rebuilt.
+#include "client/net/DataReader.h"
 #include "client/resources/OrvResource.h"
 #include "luabind/Class.h"
+#include "luabind/LuaApi.h"
 
 namespace {
 
@@ -31,6 +33,20 @@ std::vector<std::string> Texts(const orv::lua::Args& list) {
   std::vector<std::string> out;
   for (const auto& v : list) out.push_back(v.asString());
   return out;
+}
+
+// Asset loading: a script's args value is handed back as the callback's third argument.
+orv::lua::Args ArgsOf(const orv::lua::Value& args) { return {args}; }
+
+// Calls a data callback with a reader the script may keep: it is shared, and
+// emptied by the loader once the callback has returned.
+void CallScriptData(const Callback& cb, const std::string& name, const std::shared_ptr<orv::DataReader>& reader,
+                    const orv::lua::Value* extra) {
+  lua_State* L = cb.scriptState();
+  if (!L) return;
+  orv::lua::Stack<std::shared_ptr<orv::DataReader>>::Push(L, reader);
+  const auto value = orv::lua::Value::FromRef(orv::lua::Value::Kind::Userdata, orv::lua::Ref::Pop(L));
+  cb.Call(extra ? orv::lua::Args{orv::lua::Value(name), value, *extra} : orv::lua::Args{value});
 }
 
 std::function<void()> Once(Callback cb) {
@@ -71,6 +87,7 @@ struct Stack<DownList> {
 }  // namespace orv::lua
 
 ORV_LUA_BINDING(OrvResource) {
+  OrvResource::scriptDataCall = CallScriptData;
   orv::lua::Class<OrvResource>("OrvResource")
       .Doc("The resource service: version check, updates, text and file helpers, progress values and error events.")
       .Base<orv::engine::Component>()
@@ -234,6 +251,75 @@ ORV_LUA_BINDING(OrvResource) {
       .Doc("The charging state of the battery.")
       .Static("GetNetWrokStatus", &OrvResource::GetNetWrokStatus)
       .Doc("0 offline, 1 local network (Wi-Fi), 2 carrier data, -1 otherwise.")
+      // ---- Asset loading, release and reload (one block; callbacks get (name, asset or nil, args)).
+      .Static("LoadRes",
+              +[](std::string name, std::string lock, Callback cb, orv::lua::Value args) {
+                OrvResource::LoadRes(name, lock, std::move(cb), ArgsOf(args));
+              })
+      .Doc("Requests an asset; callback(name, asset or nil, args) once loaded. lockName keeps its bundle until Unload(lockName).", {"assetName", "lockName", "callback", "args"})
+      .Static("LoadRes", +[](std::string name, std::string lock, Callback cb) { OrvResource::LoadRes(name, lock, cb); })
+      .Doc("", {"assetName", "lockName", "callback"})
+      .Static("LoadResByAB",
+              +[](std::string name, std::string lock, std::string ab, Callback cb, orv::lua::Value args) {
+                OrvResource::LoadResByAB(name, lock, ab, std::move(cb), ArgsOf(args));
+              })
+      .Doc("As LoadRes, from the named bundle file without the index.", {"assetName", "lockName", "aAbName", "callback", "args"})
+      .Static("LoadResByAB",
+              +[](std::string name, std::string lock, std::string ab, Callback cb) {
+                OrvResource::LoadResByAB(name, lock, ab, std::move(cb));
+              })
+      .Doc("", {"assetName", "lockName", "aAbName", "callback"})
+      .Static("LoadData",
+              +[](std::string name, Callback cb, orv::lua::Value extra) {
+                OrvResource::LoadData(name, std::move(cb), std::move(extra));
+              })
+      .Doc("Requests a data table; callback(reader) with a DataReader (callback(name, reader, extra) with extra).", {"assetName", "callback", "extra"})
+      .Static("LoadData", +[](std::string name, Callback cb) { OrvResource::LoadData(name, std::move(cb)); })
+      .Doc("", {"assetName", "callback"})
+      .Static("LoadDataByAB",
+              +[](std::string name, std::string ab, Callback cb) { OrvResource::LoadDataByAB(name, ab, std::move(cb)); })
+      .Doc("As LoadData, from the named bundle file.", {"assetName", "aAbName", "callback"})
+      .Static("ResourcesLoadData",
+              +[](std::string path, std::string ab, Callback cb, orv::lua::Value extra) {
+                OrvResource::ResourcesLoadData(path, ab, std::move(cb), std::move(extra));
+              })
+      .Doc("Reads a built-in resource as a data table through a DataReader.", {"path", "aAbName", "callback", "extra"})
+      .Static("ResourcesLoadData",
+              +[](std::string path, Callback cb) { OrvResource::ResourcesLoadData(path, std::move(cb)); })
+      .Doc("", {"path", "callback"})
+      .Static("ResourcesLoad", +[](std::string path) -> orv::engine::Object* {
+        return OrvResource::ResourcesLoad(path).get();
+      })
+      .Doc("A built-in resource (an instantiated copy of an object template), or nil.", {"path"})
+      .Static("LoadResImmediately", +[](std::string name, std::string file) -> orv::engine::Object* {
+        return OrvResource::LoadResImmediately(name, file).get();
+      })
+      .Doc("Loads an asset from a bundle file at once (the bundle is kept open); nil when missing.", {"assetName", "aAbFile"})
+      .Static("LoadResImmediately",
+              +[](std::string name, std::string file, Callback cb, orv::lua::Value args) -> orv::engine::Object* {
+                return OrvResource::LoadResImmediately(name, file, std::move(cb), ArgsOf(args)).get();
+              })
+      .Doc("", {"assetName", "aAbFile", "callback", "args"})
+      .Static("Unload", &OrvResource::Unload)
+      .Doc("Releases the bundles held by a lock name.", {"lockName"})
+      .Static("UnLoadRes", &OrvResource::UnLoadRes)
+      .Doc("Frees the assets nobody holds, then collects garbage.")
+      .Static("loadSourceList", &OrvResource::loadSourceList)
+      .Doc("Reads the resource index and requests the base fonts.")
+      .Static("UpdateResourceList",
+              +[](std::string url, orv::lua::Args filters, Callback cb) {
+                OrvResource::UpdateResourceList(std::move(url), Texts(filters), Once(std::move(cb)));
+              })
+      .Doc("Refreshes the resource index from aUrl + \"ResourceList.txt\" for the bundles matching a filter; callback() when done.", {"aUrl", "regexFilters", "callback"})
+      .Static("GetAssetPath", &OrvResource::GetAssetPath)
+      .Doc("The local path of a resource.", {"assetName"})
+      .Static("GetAssetUrl", &OrvResource::GetAssetUrl)
+      .Doc("The local file URL of a resource.", {"assetName"})
+      .Static("GetSubString", &OrvResource::GetSubString)
+      .Doc("The text after the last chkstr (offset by kind when kind >= 0), or before it when kind < 0.", {"path", "chkstr", "kind"})
+      .StaticProperty("decompressStreamAssetProgress", +[] { return OrvResource::decompressStreamAssetProgress; })
+      .Doc("Progress of copying the packaged resources (0..1).")
+      // ---- end of asset loading
       // Error events (script functions; nil clears).
       .StaticProperty(
           "onLoadDataError", +[] { return Slots().loadData; },

@@ -75,6 +75,12 @@ class Component : public Object {
   bool started() const { return started_; }
 
  protected:
+  // Engine-side bookkeeping, called right before OnEnable (true) and right
+  // after OnDisable (false), whether or not a subclass overrides those: the
+  // render list uses it so that renderers join and leave without relying on
+  // every subclass calling its base.
+  virtual void EnabledStateChanged(bool /*enabled*/) {}
+
   template <class T>
   static std::shared_ptr<Component> CloneAs(const T& self) {
     return std::make_shared<T>(self);

@@ -14,7 +14,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/RenderDevice.h"
-#include "engine/gfx/Renderer.h"
+#include "engine/gfx/RenderList.h"
 
 namespace orv::engine {
 
@@ -22,7 +22,8 @@ namespace {
 Engine* g_engine = nullptr;
 }
 
-Engine::Engine(std::unique_ptr<RenderDevice> device) : device_(std::move(device)) {
+Engine::Engine(std::unique_ptr<RenderDevice> device)
+    : device_(std::move(device)), renderList_(std::make_unique<RenderList>()) {
   assert(!g_engine && "one engine per process");
   g_engine = this;
   if (!device_) device_ = std::make_unique<NullRenderDevice>();
@@ -299,23 +300,7 @@ void Engine::RunFrame() {
   ProcessDestroyQueue();
 }
 
-void Engine::Render() {
-  Color clear{0.0f, 0.0f, 0.0f, 1.0f};
-  std::vector<Renderer*> renderers;
-  const Camera* camera = nullptr;
-  for (const auto& c : components_) {
-    if (c->destroyed_ || !c->isActiveAndEnabled()) continue;
-    if (auto* cam = dynamic_cast<Camera*>(c.get()); cam && (!camera || cam->depth() < camera->depth())) camera = cam;
-    if (auto* r = dynamic_cast<Renderer*>(c.get())) renderers.push_back(r);
-  }
-  if (camera) clear = camera->backgroundColor();
-  std::stable_sort(renderers.begin(), renderers.end(),
-                   [](const Renderer* a, const Renderer* b) { return a->SortKey() < b->SortKey(); });
-  device_->BeginFrame(clear);
-  RenderContext ctx{*device_, camera};
-  for (Renderer* r : renderers) SafeCall(*r, "Render", [&] { r->Render(ctx); });
-  device_->EndFrame();
-}
+void Engine::Render() { renderList_->Render(*device_); }
 
 int Engine::Run(int maxFrames) {
   using clock = std::chrono::steady_clock;
@@ -362,6 +347,7 @@ void Engine::DestroyNow(Component* c) {
   if (c->enabledCalled_) {
     c->enabledCalled_ = false;
     SafeCall(*c, "OnDisable", [&] { c->OnDisable(); });
+    c->EnabledStateChanged(false);
   }
   routines_.StopAll(c);
   if (c->awakened_) SafeCall(*c, "OnDestroy", [&] { c->OnDestroy(); });

@@ -31,6 +31,8 @@ union SDL_Event;
 
 namespace orv::engine {
 
+class RenderList;
+
 class Engine {
  public:
   // device: nullptr gives a null device (nothing drawn). Installs itself as
@@ -81,6 +83,8 @@ class Engine {
   Coroutine StartCoroutine(Routine routine) { return routines_.Start(std::move(routine), nullptr); }
 
   RenderDevice& device() { return *device_; }
+  // What is drawn each frame: renderers, cameras, overlay passes.
+  RenderList& renderList() { return *renderList_; }
   // Called for every window/input event before the engine's own handling;
   // return true to consume it.
   using EventHandler = std::function<bool(const SDL_Event&)>;
@@ -127,6 +131,7 @@ class Engine {
   void DestroyAll();
 
   std::unique_ptr<RenderDevice> device_;
+  std::unique_ptr<RenderList> renderList_;
   std::vector<std::shared_ptr<GameObject>> objects_;
   std::vector<std::shared_ptr<Component>> components_;
   std::vector<PendingDestroy> destroyQueue_;

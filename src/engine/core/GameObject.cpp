@@ -126,10 +126,12 @@ void GameObject::RefreshComponent(Component& c) {
   const bool shouldBeEnabled = activeInHierarchy_ && c.enabled_;
   if (shouldBeEnabled && !c.enabledCalled_) {
     c.enabledCalled_ = true;
+    c.EnabledStateChanged(true);
     engine.SafeCall(c, "OnEnable", [&] { c.OnEnable(); });
   } else if (!shouldBeEnabled && c.enabledCalled_) {
     c.enabledCalled_ = false;
     engine.SafeCall(c, "OnDisable", [&] { c.OnDisable(); });
+    c.EnabledStateChanged(false);
     if (!activeInHierarchy_) engine.routines().StopAll(&c);
   }
 }

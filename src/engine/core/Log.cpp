@@ -6,6 +6,8 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace orv::engine {
 
@@ -16,8 +18,16 @@ struct LogState {
   std::vector<std::shared_ptr<LogSink>> sinks;
   std::shared_ptr<spdlog::logger> console;
   std::shared_ptr<spdlog::logger> file;
+  bool fileDirty = false;  // lines below warning level not flushed yet
+  bool flusherStarted = false;
   bool consoleEnabled = true;
 };
+
+// How long a line below warning level may wait in the file's buffer. Warning
+// and above are flushed before Write returns, so what explains a crash or a
+// kill is on disk; the rest is flushed by a background thread, at most this
+// late, so a chatty log does not pay a system call per line.
+constexpr auto kFlushInterval = std::chrono::milliseconds(250);
 
 LogState& State() {
   static LogState* state = [] {
@@ -93,7 +103,12 @@ void Log::Write(LogLevel level, std::string_view message) {
   if (s.consoleEnabled) s.console->log(ToSpd(level), "{}", message);
   if (s.file) {
     s.file->log(ToSpd(level), "{}", message);
-    if (level >= LogLevel::Error) s.file->flush();
+    if (level >= LogLevel::Warning) {
+      s.file->flush();
+      s.fileDirty = false;
+    } else {
+      s.fileDirty = true;
+    }
   }
   if (!s.sinks.empty()) {
     LogRecord record{level, std::string(message)};
@@ -136,6 +151,21 @@ void Log::SetFile(const std::string& path) {
       "orv-file", std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, false));
   s.file->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
   s.file->set_level(spdlog::level::trace);
+  if (!s.flusherStarted) {
+    s.flusherStarted = true;
+    // Lives as long as the process, like the state it flushes (never destroyed).
+    std::thread([] {
+      auto& st = State();
+      for (;;) {
+        std::this_thread::sleep_for(kFlushInterval);
+        std::lock_guard lock(st.mutex);
+        if (st.file && st.fileDirty) {
+          st.file->flush();
+          st.fileDirty = false;
+        }
+      }
+    }).detach();
+  }
 }
 
 }  // namespace orv::engine

@@ -69,7 +69,10 @@ class Log {
 
   // Console output on or off (on by default; quiet tools turn it off).
   static void SetConsole(bool enabled);
-  // Also append every line to this file (empty path: no file).
+  // Also append every line to this file (empty path: no file). Lines of
+  // warning level and above are on disk when the call that wrote them
+  // returns; the others follow within a second, so the file survives a
+  // killed process.
   static void SetFile(const std::string& path);
 };
 

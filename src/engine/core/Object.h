@@ -34,6 +34,9 @@ class Object : public std::enable_shared_from_this<Object> {
   // The object's entry in the type registry (TypeRegistry.h): its dynamic
   // type's name, base and fields.
   virtual const TypeInfo& Type() const;
+  // Engine objects alive in the process (scene objects, components, assets,
+  // bundles): what a restart must bring back to its starting figure.
+  static int LiveCount();
 
   // True once the engine has carried out the destruction.
   bool IsDestroyed() const { return destroyed_; }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
@@ -39,12 +40,22 @@ void Canvas::OnEnable() {
   auto& r = Registry();
   if (std::find(r.begin(), r.end(), this) == r.end()) r.push_back(this);
   builtFrame_ = -1;
+  if (Engine::Exists()) Engine::Get().renderList().AddOverlay(this);
 }
 
 void Canvas::OnDisable() {
   auto& r = Registry();
   r.erase(std::remove(r.begin(), r.end(), this), r.end());
   graphics_.clear();
+  if (Engine::Exists()) Engine::Get().renderList().RemoveOverlay(this);
+}
+
+void Canvas::DrawOverlay(RenderContext& ctx) {
+  if (!isRootCanvas()) return;
+  // Graphics added or moved since the last layout of this frame draw too.
+  Rebuild();
+  for (Graphic* g : graphics_)
+    if (g->isActiveAndEnabled()) g->Render(ctx);
 }
 
 int Canvas::serial() const {

@@ -8,10 +8,11 @@
 // a panel authored for 800 x 600 keeps its proportions on any screen.
 //
 // Graphics below the canvas draw in hierarchy order (depth first, a parent
-// before its children, earlier siblings first) after every world renderer;
+// before its children, earlier siblings first) after every world renderer:
+// a root canvas is an overlay pass of the render list (RenderList.h);
 // canvases draw by sortingOrder, then in the order they were enabled. The
-// canvas works out layout and draw order once per frame, when the engine
-// first asks a graphic for its sort key, and again before every ray cast.
+// canvas works out layout and draw order when it draws, and again before
+// every ray cast.
 //
 // A canvas below another canvas is, for now, a plain part of the outer tree.
 #pragma once
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/gfx/RenderList.h"
 #include "engine/ui/PointerEventData.h"
 
 namespace orv::engine {
@@ -27,15 +29,12 @@ namespace orv::engine {
 class Graphic;
 class RectTransform;
 
-class Canvas : public Component {
+class Canvas : public Component, public OverlayPass {
   ORV_COMPONENT(Canvas)
 
  public:
-  // Sort keys of overlay graphics start here; world renderers use small
-  // sortingOrder values and so come first.
-  static constexpr int kOverlaySortBase = 1 << 20;
-  // Limits of the draw-order key: graphics per canvas and canvases sharing
-  // one sortingOrder. Beyond them the order of the excess is unspecified.
+  // Limits of the draw index: graphics per canvas and canvases sharing one
+  // sortingOrder. Beyond them the order of the excess is unspecified.
   static constexpr int kMaxGraphicsPerCanvas = 1 << 16;
   static constexpr int kMaxCanvasesPerOrder = 1 << 8;
 
@@ -72,6 +71,10 @@ class Canvas : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+
+  // The overlay pass: lays the tree out and draws its graphics (root canvases only).
+  int overlayOrder() const override { return sortingOrder; }
+  void DrawOverlay(RenderContext& ctx) override;
 
  private:
   void Collect(class Transform* t, int& index);

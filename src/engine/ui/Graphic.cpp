@@ -13,9 +13,7 @@
 namespace orv::engine {
 
 Graphic::Graphic(const Graphic& other)
-    : Renderer(other), raycastTarget(other.raycastTarget), color_(other.color_), tint_(other.tint_) {
-  sortingOrder = other.sortingOrder;
-}
+    : Component(other), raycastTarget(other.raycastTarget), color_(other.color_), tint_(other.tint_) {}
 
 RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
 
@@ -34,26 +32,9 @@ bool Graphic::Raycast(glm::vec2 screenPoint) {
   return rt && rt->ContainsWorldPoint(screenPoint);
 }
 
-std::tuple<int, float> Graphic::SortKey() const {
-  const int frame = Time::frameCount();
-  if (builtFrame_ != frame) {
-    if (Canvas* c = FindCanvas()) {
-      c->EnsureBuilt();
-      // Added after this frame's layout ran: lay out again.
-      if (builtFrame_ != frame) c->Rebuild();
-    }
-  }
-  if (builtFrame_ != frame || !drawCanvas_) return {Canvas::kOverlaySortBase, 0.0f};
-  const float order = static_cast<float>(drawCanvas_->serial()) * static_cast<float>(Canvas::kMaxGraphicsPerCanvas) +
-                      static_cast<float>(drawIndex_);
-  return {Canvas::kOverlaySortBase + drawCanvas_->sortingOrder, order};
-}
-
 void Graphic::Render(RenderContext& ctx) {
-  SDL_Renderer* r = ctx.device.renderer();
-  if (!r) return;
-  Canvas* c = builtFrame_ == Time::frameCount() ? drawCanvas_ : FindCanvas();
-  if (!c || !c->isActiveAndEnabled() || !rectTransform()) return;
+  SDL_Renderer* r = ctx.sdl();
+  if (!r || !rectTransform()) return;
   Draw(r, ctx.device.width(), ctx.device.height());
 }
 
@@ -77,7 +58,7 @@ Graphic::ScreenQuad Graphic::ToScreen(int screenHeight) {
   return q;
 }
 
-ORV_TYPE(Graphic, Renderer) {
+ORV_TYPE(Graphic, Component) {
   type.Field("color", &Graphic::color, &Graphic::setColor).Field("raycastTarget", &Graphic::raycastTarget);
 }
 

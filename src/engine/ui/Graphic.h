@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Base of everything a canvas draws: a colour, whether ray casts see it, and
-// the drawing hook. A graphic is an engine Renderer whose sort key puts it
-// after every world renderer, in its canvas's hierarchy order; it draws with
-// the render device's SDL renderer (nothing on the null device) and only
-// while it sits below an enabled canvas.
+// the drawing hook. Graphics are not world renderers: their canvas draws them
+// in the render list's overlay pass, in hierarchy order, with the render
+// device's SDL renderer (nothing on the null device), and only while they sit
+// below an enabled canvas.
 #pragma once
 
 #include <array>
-#include <tuple>
 
 #include "engine/gfx/Color.h"
+#include "engine/core/Component.h"
 #include "engine/gfx/Renderer.h"
 #include "engine/ui/Rect.h"
 
@@ -20,7 +20,7 @@ namespace orv::engine {
 class Canvas;
 class RectTransform;
 
-class Graphic : public Renderer {
+class Graphic : public Component {
   ORV_COMPONENT(Graphic)
 
  public:
@@ -48,8 +48,8 @@ class Graphic : public Renderer {
   // True when a screen point (pixels, y up) is on the graphic.
   virtual bool Raycast(glm::vec2 screenPoint);
 
-  std::tuple<int, float> SortKey() const override;
-  void Render(RenderContext& ctx) override;
+  // Draws the graphic now (its canvas calls this in the overlay pass).
+  void Render(RenderContext& ctx);
 
  protected:
   // The rect's corners in SDL's screen space (pixels, y down), in the order

@@ -115,8 +115,8 @@ TEST_F(ArtifactTest, RestartWaitsInInitializingUntilTheReleaseHasEnded) {
   ASSERT_TRUE(pump([] { return Artifact::state() == Artifact::EState::HotfixRunning; }));
   const int versionRequests = server_->RequestCount("/QDX/TW/ResourcePath_ANDROID.txt");
 
-  size_t pending = 1;
-  OrvResource::SetPendingBundleRequests([&] { return pending; });
+  // A bundle still opening is never released by the queue: the wait holds.
+  OrvResource::bundleRequests["held"].state = orv::ELoadState::Loading;
   Artifact::Restart();
   EXPECT_EQ(Artifact::state(), Artifact::EState::None);
   EXPECT_FALSE(Artifact::initialized());
@@ -124,11 +124,10 @@ TEST_F(ArtifactTest, RestartWaitsInInitializingUntilTheReleaseHasEnded) {
   runFrames(5);
   EXPECT_EQ(Artifact::state(), Artifact::EState::Initializing);
   EXPECT_TRUE(Artifact::initialized());
-  pending = 0;
+  OrvResource::bundleRequests.clear();
   ASSERT_TRUE(pump([] { return Artifact::state() == Artifact::EState::HotfixRunning; }));
   EXPECT_EQ(server_->RequestCount("/QDX/TW/ResourcePath_ANDROID.txt"), versionRequests + 1)
       << "OrvResource.Initialize ran exactly once after the release";
-  OrvResource::SetPendingBundleRequests(nullptr);
 }
 
 TEST_F(ArtifactTest, PauseBeforeTheHostIsUpCallsNothing) {

@@ -52,7 +52,12 @@ TEST(DataReader, StringReaders) {
   EXPECT_EQ(DataReader(Bytes{3, 0x61, 0x62, 0x63}).ReadString(), "abc");
   EXPECT_EQ(DataReader(Bytes{4, ' ', 0xA4, 0xA4, ' '}).ReadBig5String(true), "\xE4\xB8\xAD");
   EXPECT_EQ(DataReader(Bytes{4, ' ', 0xA4, 0xA4, ' '}).ReadBig5String(false), " \xE4\xB8\xAD ");
-  EXPECT_EQ(DataReader(Bytes{4, 0, 0x61, 0, 0x62, 0}).ReadUString(), "ab");
+  {
+    // A field after the string: the reader must stop at the string's end.
+    DataReader r(Bytes{4, 0, 0x61, 0, 0x62, 0, 0x7F, 0x00});
+    EXPECT_EQ(r.ReadUString(), "ab");
+    EXPECT_EQ(r.ReadUInt16(), 0x7F);
+  }
 
   // A 7-bit length of two groups: 200 = 0xC8 0x01.
   Bytes longText = {0xC8, 0x01};

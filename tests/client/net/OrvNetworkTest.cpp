@@ -191,6 +191,27 @@ TEST_F(OrvNetworkTest, SendPacketLayoutsOverLoopback) {
   const Bytes r = server.Received();
   EXPECT_EQ(Bytes(r.end() - 11, r.end()), (Bytes{0x24, 0x25, 0x5E, 0x0B, 0x00, 4, 1, 0x2C, 0x01, 0x0A, 0x00}));
 
+  // The largest frames that fit go out whole: length 65535 with 65528 payload
+  // bytes, or 65529 for main kinds 1 and 3 (no sub kind byte).
+  const size_t sentBefore = server.Received().size();
+  for (const auto& [main, size] : {std::pair{2, 65528}, {3, 65529}}) {
+    Packet largest;
+    Bytes payload(static_cast<size_t>(size), 7);
+    payload.back() = 9;
+    largest.WriteBytes(payload, 0, size);
+    OrvNetwork::SendPacket(static_cast<uint8_t>(main), 6, largest);
+  }
+  ASSERT_TRUE(server.WaitReceived(sentBefore + 2 * 65535));
+  const Bytes wire = server.Received();
+  ASSERT_EQ(wire.size(), sentBefore + 2 * 65535);
+  const Bytes first(wire.begin() + static_cast<long>(sentBefore), wire.begin() + static_cast<long>(sentBefore) + 65535);
+  const Bytes second(wire.begin() + static_cast<long>(sentBefore) + 65535, wire.end());
+  EXPECT_EQ(Bytes(first.begin(), first.begin() + 8), (Bytes{0x24, 0x25, 0x5E, 0xFF, 0xFF, 2, 6, 7}));
+  EXPECT_EQ(Bytes(second.begin(), second.begin() + 7), (Bytes{0x24, 0x25, 0x5E, 0xFF, 0xFF, 3, 7}));
+  EXPECT_EQ(first.back(), 9);
+  EXPECT_EQ(second.back(), 9);
+  EXPECT_FALSE(log().Contains(LogLevel::Error, "SendPacket payload too large"));
+
   // A payload too large for the 16-bit length is refused, not sent torn.
   Packet big;
   big.WriteBytes(Bytes(65529, 1), 0, 65529);

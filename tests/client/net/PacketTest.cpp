@@ -53,7 +53,7 @@ TEST(Packet, WritersProduceLittleEndianLayouts) {
       {"WriteBoolean", [](Packet& p) { p.WriteBoolean(true); p.WriteBoolean(false); }, {1, 0}},
       {"WriteChar", [](Packet& p) { p.WriteChar(u'\u4E2D'); }, {0x2D, 0x4E}},
       {"WriteUInt32", [](Packet& p) { p.AddUint(0xA1B2C3D4); }, {0xD4, 0xC3, 0xB2, 0xA1}},
-      {"WriteInt64", [](Packet& p) { p.WriteInt64(-1); }, Bytes(8, 0xFF)},
+      {"WriteInt64", [](Packet& p) { p.WriteInt64(-0x0102030405060708); }, {0xF8, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE}},
       {"WriteSingle 1", [](Packet& p) { p.WriteSingle(1.0f); }, {0, 0, 0x80, 0x3F}},
       {"WriteDouble 1", [](Packet& p) { p.WriteDouble(1.0); }, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
       {"WriteString ab", [](Packet& p) { p.WriteString("ab"); }, {2, 0, 0x61, 0, 0x62, 0}},

@@ -8,8 +8,8 @@
 #include "PackTestUtil.h"
 #include "client/core/Coroutines.h"
 #include "client/packing/CompressManager.h"
-#include "client/packing/LZ4ChunkReader.h"
-#include "client/packing/LZ4ChunkWriter.h"
+#include "engine/io/LZ4ChunkReader.h"
+#include "engine/io/LZ4ChunkWriter.h"
 #include "client/packing/LZ4Compress.h"
 
 using namespace orv;
@@ -108,14 +108,14 @@ TEST_F(LZ4ContainerTest, RoundTripsThroughEveryReadPath) {
     const Bytes c = CompressToBytes(data);
     EXPECT_EQ(CompressManager::Decompress(c), data) << data.size();
 
-    LZ4ChunkReader small;  // tiny reads cross every chunk boundary
+    orv::engine::LZ4ChunkReader small;  // tiny reads cross every chunk boundary
     small.OpenMemory(c);
     Bytes got;
     uint8_t piece[7];
     for (size_t n; (n = small.Read(piece, sizeof piece)) > 0;) got.insert(got.end(), piece, piece + n);
     EXPECT_EQ(got, data) << data.size();
 
-    LZ4ChunkReader some;  // short reads rather than a chunk through the block buffer
+    orv::engine::LZ4ChunkReader some;  // short reads rather than a chunk through the block buffer
     some.OpenMemory(c);
     Bytes viaSome, area(MiB + MiB / 2);
     for (size_t n; (n = some.ReadSome(area.data(), area.size())) > 0;) {
@@ -124,8 +124,8 @@ TEST_F(LZ4ContainerTest, RoundTripsThroughEveryReadPath) {
     }
     EXPECT_EQ(viaSome, data) << data.size();
 
-    FileSource file(P("c.lz4"));  // file mode
-    LZ4ChunkReader fromFile;
+    orv::engine::FileSource file(P("c.lz4"));  // file mode
+    orv::engine::LZ4ChunkReader fromFile;
     fromFile.OpenFile(file);
     Bytes viaFile(data.size() + 10);
     size_t total = 0;
@@ -137,9 +137,9 @@ TEST_F(LZ4ContainerTest, RoundTripsThroughEveryReadPath) {
 
   // The fast (not high-compression) writer reads back the same way and
   // leaves the HighCompression flag off.
-  LZ4ChunkWriter fast(false, MiB);
+  orv::engine::LZ4ChunkWriter fast(false, MiB);
   Bytes c;
-  VectorSink sink(c);
+  orv::engine::VectorSink sink(c);
   fast.Open(sink);
   fast.Write(mixed.data(), mixed.size());
   fast.Close();
@@ -165,24 +165,24 @@ TEST_F(LZ4ContainerTest, BadContainersAreRefusedWithTheirMessage) {
                                                         static_cast<int>(block.size()))));
   Bytes announced{0x03, 0x90, 0x03};  // flags 3, 400
   uint8_t v[10];
-  announced.insert(announced.end(), v, v + WriteVarint(v, block.size()));
-  const std::string eos = kLZ4EndOfStream;
+  announced.insert(announced.end(), v, v + orv::engine::WriteVarint(v, block.size()));
+  const std::string eos = orv::engine::kLZ4EndOfStream;
   const struct {
     const char* what;
     Bytes data;
     std::string message;
   } cases[] = {
       {"compressed length above uncompressed", {0x01, 10, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, eos},
-      {"Passes bit on a compressed chunk", Cat({{0x05, 10, 5}, Bytes(5, 0)}), kLZ4MultiplePasses},
+      {"Passes bit on a compressed chunk", Cat({{0x05, 10, 5}, Bytes(5, 0)}), orv::engine::kLZ4MultiplePasses},
       {"payload cut short (raw)", Cat({{0x02, 100}, Bytes(50, 1)}), eos},
       {"payload cut short (compressed)", Bytes(good.begin(), good.end() - 3), eos},
       {"varint cut after its continuation bit", {0x03, 0x80}, eos},
       {"chunk header cut after the flags", {0x03}, eos},
       {"compressed length missing", {0x03, 0x10}, eos},
-      {"corrupt LZ4 block", Cat({{0x03, 100, 5}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF}}), kLZ4Corrupted},
+      {"corrupt LZ4 block", Cat({{0x03, 100, 5}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF}}), orv::engine::kLZ4Corrupted},
       {"block decodes to fewer bytes than said",
-       Cat({announced, block}), kLZ4Corrupted},
-      {"varint longer than 64 bits", Cat({Bytes(10, 0x80), {0x01}}), kLZ4Corrupted},
+       Cat({announced, block}), orv::engine::kLZ4Corrupted},
+      {"varint longer than 64 bits", Cat({Bytes(10, 0x80), {0x01}}), orv::engine::kLZ4Corrupted},
       {"compressed chunk above the block size", Cat({{0x03, 0x80, 0x80, 0x80, 0x01, 4}, Bytes(4, 0)}),
        "LZ4 chunk of 2097152 bytes exceeds the 1048576-byte block size."},
   };
@@ -190,7 +190,7 @@ TEST_F(LZ4ContainerTest, BadContainersAreRefusedWithTheirMessage) {
     try {
       CompressManager::Decompress(c.data);
       ADD_FAILURE() << c.what << ": accepted";
-    } catch (const LZ4ChunkError& e) {
+    } catch (const orv::engine::LZ4ChunkError& e) {
       EXPECT_EQ(e.what(), c.message) << c.what;
     }
     WriteFile(P("target.bin"), "previous");
@@ -230,7 +230,7 @@ TEST_F(LZ4ContainerTest, ResumableDecompressionWritesAPiecePerFrame) {
                                 [&](const Coroutines::CoroutineInfoPtr&, Coroutines::ENotifyCause cc) { cause = cc; });
   ASSERT_TRUE(runUntil([&] { return task->ended; }, 10));
   EXPECT_EQ(cause, Coroutines::ENotifyCause::Error);
-  EXPECT_EQ(task->errorMessage, kLZ4EndOfStream);
+  EXPECT_EQ(task->errorMessage, orv::engine::kLZ4EndOfStream);
   EXPECT_EQ(ReadFile(P("out.bin")), "previous");
   EXPECT_FALSE(fs::exists(P("out.bin.orvtmp")));
 }

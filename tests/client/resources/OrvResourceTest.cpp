@@ -569,6 +569,34 @@ TEST_F(ResourceServerTest, NotEnoughRoomSetsSaveDataErrorAndFetchesNothing) {
   OrvResource::onSaveDataError = nullptr;
 }
 
+// A file that cannot be stored (a folder stands at its path, which stops
+// even root) is not recorded, raises SaveDataError, and is fetched again by
+// the next update.
+TEST_F(ResourceServerTest, AFileThatCannotBeStoredIsNotRecordedAndIsFetchedAgain) {
+  const std::string a(10, 'a');
+  Publish("u/", {{"a", a}});
+  fs::create_directories(Local("a/inside"));
+  int raised = 0;
+  OrvResource::onSaveDataError = [&] { ++raised; };
+  bool done = false;
+  StartUpdate(done);
+  ASSERT_TRUE(pump([] { return OrvResource::state() == OrvResource::EState::SaveDataError; }));
+  runFrames(5);
+  EXPECT_EQ(raised, 1);
+  EXPECT_FALSE(done);
+  EXPECT_EQ(server().RequestCount("/QDX/u/a"), 1);
+  EXPECT_EQ(orv::test::ReadFile(Local("list.txt")), "");
+
+  fs::remove_all(Local("a"));
+  OrvResource::setState(OrvResource::EState::Normal);
+  StartUpdate(done);
+  ASSERT_TRUE(pump([&] { return done; }));
+  EXPECT_EQ(server().RequestCount("/QDX/u/a"), 2);
+  EXPECT_EQ(orv::test::ReadFile(Local("a")), a);
+  EXPECT_EQ(orv::test::ReadFile(Local("list.txt")), Line("a", a));
+  OrvResource::onSaveDataError = nullptr;
+}
+
 std::string MakePack(const orv::test::TempDir& dir, const std::string& name,
                      const std::vector<std::pair<std::string, std::string>>& entries) {
   std::vector<orv::ZSourceData> src;

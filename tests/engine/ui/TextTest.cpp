@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/gfx/Camera.h"
 #include "engine/gfx/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
@@ -186,6 +187,7 @@ TEST_F(TextRenderTest, StaticTextIsRasterisedOnceAndRedrawnFromCache) {
 }
 
 TEST_F(TextRenderTest, UiDrawsOverWorldRenderersAndTextLeavesInk) {
+  GameObject::Create("camera")->AddComponent<Camera>();
   GameObject* world = GameObject::Create("world");
   world->AddComponent<FullScreenFill>()->sortingOrder = 30000;
   Canvas* canvas = Canvas::Create();

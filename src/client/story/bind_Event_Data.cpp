@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: MIT
+// Event_Data as scripts see it: Initialize, the queries, the counts, the
+// change-point table and the record types with all their fields.
+//
+// Queries with an out parameter answer two values: `ok, record =
+// Event_Data.GetNpcData(i)` (record nil when ok is false). Records handed to
+// scripts are copies, as the records are values. GetStrData(id, attrib)
+// fills attrib.str_memo (the empty text when ok is false) and also answers
+// the attrib (a new one when nil is passed). ChangePoint_array is a table of
+// 8 rows (indices 0..7) of 300 columns (0..299); EventToChangePoint a table
+// event slot -> column.
+#include <memory>
+
+#include "client/story/Event_Data.h"
+#include "luabind/Class.h"
+
+namespace {
+
+using orv::EventTables;
+using orv::Event_Data;
+
+template <class T>
+struct Found {
+  bool ok = false;
+  std::shared_ptr<T> value;
+};
+template <class T>
+Found<T> Copy(const T* rec) {
+  if (!rec) return {};
+  return {true, std::make_shared<T>(*rec)};
+}
+
+// The record of an EventEntity: an NPC or a change point.
+struct EntityData {
+  const orv::EventEntity* entity;
+};
+
+struct ChangePointTable {};
+struct EventToChangePointTable {};
+
+template <class R>
+struct PropertyBinder {
+  orv::lua::Class<R>& c;
+  template <class M>
+  void operator()(const char* name, M R::*field) {
+    c.Property(name, field);
+  }
+  void operator()(const char* name, std::string R::*field, orv::TextKind) { c.Property(name, field); }
+};
+
+template <class R>
+void BindRecord(const char* name) {
+  orv::lua::Class<R> c(name);
+  c.template Constructor<>();
+  R::Fields(PropertyBinder<R>{c});
+}
+
+const EventTables& T() { return Event_Data::tables(); }
+
+}  // namespace
+
+namespace orv::lua {
+
+template <class R>
+struct Stack<Found<R>> {
+  static void Check(lua_State*, int) {}
+  static Found<R> Get(lua_State*, int) { return {}; }
+  static bool Is(lua_State*, int) { return false; }
+  static int Push(lua_State* L, const Found<R>& f) {
+    lua_pushboolean(L, f.ok);
+    Stack<std::shared_ptr<R>>::Push(L, f.value);
+    return 2;
+  }
+  static const char* Name() { return "boolean"; }
+};
+
+template <>
+struct Stack<EntityData> {
+  static void Check(lua_State*, int) {}
+  static EntityData Get(lua_State*, int) { return {}; }
+  static bool Is(lua_State*, int) { return false; }
+  static int Push(lua_State* L, const EntityData& d) {
+    if (auto* npc = std::get_if<sNpcAttrib>(&d.entity->data))
+      return Stack<std::shared_ptr<sNpcAttrib>>::Push(L, std::make_shared<sNpcAttrib>(*npc));
+    return Stack<std::shared_ptr<sEvt_out_Attrib>>::Push(
+        L, std::make_shared<sEvt_out_Attrib>(std::get<sEvt_out_Attrib>(d.entity->data)));
+  }
+  static const char* Name() { return "any"; }
+};
+
+template <>
+struct Stack<ChangePointTable> {
+  static void Check(lua_State*, int) {}
+  static ChangePointTable Get(lua_State*, int) { return {}; }
+  static bool Is(lua_State*, int) { return false; }
+  static int Push(lua_State* L, const ChangePointTable&) {
+    lua_createtable(L, EventTables::kChangePointRows, 1);
+    for (int row = 0; row < EventTables::kChangePointRows; ++row) {
+      lua_createtable(L, EventTables::cTeleport_Door_Max, 1);
+      for (int c = 0; c < EventTables::cTeleport_Door_Max; ++c) {
+        lua_pushnumber(L, T().ChangePoint(row, c));
+        lua_rawseti(L, -2, c);
+      }
+      lua_rawseti(L, -2, row);
+    }
+    return 1;
+  }
+  static const char* Name() { return "table<integer, table<integer, integer>>"; }
+};
+
+template <>
+struct Stack<EventToChangePointTable> {
+  static void Check(lua_State*, int) {}
+  static EventToChangePointTable Get(lua_State*, int) { return {}; }
+  static bool Is(lua_State*, int) { return false; }
+  static int Push(lua_State* L, const EventToChangePointTable&) {
+    lua_createtable(L, 0, static_cast<int>(T().m_EventToChangePoint.size()));
+    for (const auto& [slot, column] : T().m_EventToChangePoint) {
+      lua_pushnumber(L, column);
+      lua_rawseti(L, -2, slot);
+    }
+    return 1;
+  }
+  static const char* Name() { return "table<integer, integer>"; }
+};
+
+}  // namespace orv::lua
+
+ORV_LUA_BINDING(Event_Data) {
+  using namespace orv;
+  BindRecord<sEvt_out_Attrib>("sEvt_out_Attrib");
+  BindRecord<sNpcAttrib>("sNpcAttrib");
+  BindRecord<sStr_index_Attrib>("sStr_index_Attrib");
+  BindRecord<sStr6byte_Attrib>("sStr6byte_Attrib");
+  BindRecord<sTalk1_Attrib>("sTalk1_Attrib");
+  BindRecord<sTalk2_Attrib>("sTalk2_Attrib");
+  BindRecord<sTouch_out_Attrib>("sTouch_out_Attrib");
+
+  lua::Class<EventEntity>("Event_Data.EventEntity")
+      .Property("kind", &EventEntity::kind)
+      .Property("data", +[](const EventEntity& e) { return EntityData{&e}; });
+
+  lua::Class<Event_Data>("Event_Data")
+      .Base<engine::Component>()
+      .StaticProperty("instance", +[] { return Event_Data::instance(); })
+      .StaticVariable("initialized", &Event_Data::initialized)
+      .StaticVariable("initializzing", &Event_Data::initializzing)
+      .Constant("cTeleport_Door_Max", Event_Data::cTeleport_Door_Max)
+      .Constant("cRAL_Col_Max", Event_Data::cRAL_Col_Max)
+      .Constant("cRAL_Row_Max", Event_Data::cRAL_Row_Max)
+      .Static("Initialize", &Event_Data::Initialize)
+      .Static("GetNpcData", +[](int32_t i) { return Copy(T().GetNpcData(i)); })
+      .Static("GetEventData", +[](int32_t i) { return Copy(T().GetEventData(i)); })
+      .Static("GetTouchData", +[](int32_t i) { return Copy(T().GetTouchData(i)); })
+      .Static("GetTalk1Data", +[](int32_t i) { return Copy(T().GetTalk1Data(i)); })
+      .Static("GetTalk2Data", +[](int32_t i) { return Copy(T().GetTalk2Data(i)); })
+      .Static("GetStrIndexData", +[](int32_t i) { return Copy(T().GetStrIndexData(i)); })
+      .Static("GetStrData",
+              +[](int32_t i, std::shared_ptr<sStr6byte_Attrib> attrib) {
+                if (!attrib) attrib = std::make_shared<sStr6byte_Attrib>();
+                const sStr6byte_Attrib* rec = T().GetStrData(i);
+                attrib->str_memo = rec ? rec->str_memo : std::string();
+                return Found<sStr6byte_Attrib>{rec != nullptr, attrib};
+              })
+      .Static("GetRAL", +[](int32_t x, int32_t y) { return T().GetRAL(x, y); })
+      .Static("GetChangePointSceneByEventID", +[](int32_t s) { return T().GetChangePointSceneByEventID(s); })
+      .Static("GetChangePointTargetByEventID", +[](int32_t s) { return T().GetChangePointTargetByEventID(s); })
+      .Static("GetNpcAutoTalkLineMax", +[](int32_t t) { return T().GetNpcAutoTalkLineMax(t); })
+      .Static("GetNpcAutoTalkStr", +[](int32_t t, int32_t line) { return T().GetNpcAutoTalkStr(t, line); })
+      .Static("EventIDToIndex", +[](int32_t id) { return T().EventIDToIndex(id); })
+      .Static("GetEventEntity",
+              +[](int32_t id) -> std::shared_ptr<EventEntity> {
+                const EventEntity* e = T().GetEventEntity(id);
+                return e ? std::make_shared<EventEntity>(*e) : nullptr;
+              })
+      .StaticProperty("result_file_record_Num", +[] { return T().result_file_record_Num; })
+      .StaticProperty("evt_out_file_record_Num", +[] { return T().evt_out_file_record_Num; })
+      .StaticProperty("touch_out_file_record_Num", +[] { return T().touch_out_file_record_Num; })
+      .StaticProperty("talk1_record_Num", +[] { return T().talk1_record_Num; })
+      .StaticProperty("talk2_record_Num", +[] { return T().talk2_record_Num; })
+      .StaticProperty("str_index_record_Num", +[] { return T().str_index_record_Num; })
+      .StaticProperty("str_record_Num", +[] { return T().str_record_Num; })
+      .StaticProperty("npc_record_Num", +[] { return T().npc_record_Num; })
+      .StaticProperty("RAL_max", +[] { return T().RAL_max; })
+      .StaticProperty("ChangePoint_array_count", +[] { return T().ChangePoint_array_count; })
+      .StaticProperty("ChangePoint_array", +[] { return ChangePointTable{}; })
+      .StaticProperty("EventToChangePoint", +[] { return EventToChangePointTable{}; });
+}

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+// A TrueType font as stored in a bundle. font() opens it with SDL2_ttf (once)
+// for the UI's texts; it falls back to the default font's chain for the
+// characters it lacks.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/Asset.h"
+
+namespace orv::engine {
+
+class Font;
+
+class FontAsset final : public Asset {
+ public:
+  FontAsset(std::string name, std::vector<uint8_t> bytes);
+  ~FontAsset() override;
+
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+  // The font for drawing; nullptr when the bytes are not a font SDL2_ttf reads.
+  std::shared_ptr<Font> font();
+  size_t byteSize() const override { return bytes_.capacity(); }
+
+  // True when the bytes start like a TrueType or OpenType font.
+  static bool LooksLikeFont(const std::vector<uint8_t>& bytes);
+
+ protected:
+  void ReleaseResources() override;
+
+ private:
+  std::vector<uint8_t> bytes_;
+  std::shared_ptr<Font> font_;
+};
+
+}  // namespace orv::engine

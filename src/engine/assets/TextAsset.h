@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+// Raw bytes kept as they were stored: data tables, texts, JSON.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/assets/Asset.h"
+
+namespace orv::engine {
+
+class TextAsset final : public Asset {
+ public:
+  TextAsset(std::string name, std::vector<uint8_t> bytes);
+
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+  // The bytes as text (UTF-8 expected, not checked).
+  std::string text() const { return std::string(bytes_.begin(), bytes_.end()); }
+  size_t byteSize() const override { return bytes_.capacity(); }
+
+ protected:
+  void ReleaseResources() override;
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+}  // namespace orv::engine

@@ -1,0 +1,185 @@
+// SPDX-License-Identifier: MIT
+#include "engine/gfx/RenderList.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/RenderDevice.h"
+#include "engine/gfx/SortingLayer.h"
+
+namespace orv::engine {
+
+void RenderList::Add(Renderer* r) {
+  if (r->renderListIndex >= 0) return;
+  r->renderListIndex = static_cast<int>(renderers_.size());
+  renderers_.push_back(r);
+}
+
+void RenderList::Remove(Renderer* r) {
+  const int i = r->renderListIndex;
+  if (i < 0 || i >= static_cast<int>(renderers_.size()) || renderers_[i] != r) return;
+  renderers_[i] = renderers_.back();
+  renderers_[i]->renderListIndex = i;
+  renderers_.pop_back();
+  r->renderListIndex = -1;
+  // Drop it from this frame's items too, in case it leaves mid-draw.
+  for (Item& it : items_)
+    if (it.renderer == r) it.renderer = nullptr;
+}
+
+void RenderList::AddCamera(Camera* c) {
+  if (std::find(cameras_.begin(), cameras_.end(), c) == cameras_.end()) cameras_.push_back(c);
+}
+void RenderList::RemoveCamera(Camera* c) { cameras_.erase(std::remove(cameras_.begin(), cameras_.end(), c), cameras_.end()); }
+
+void RenderList::AddOverlay(OverlayPass* o) {
+  if (std::find(overlays_.begin(), overlays_.end(), o) == overlays_.end()) overlays_.push_back(o);
+}
+void RenderList::RemoveOverlay(OverlayPass* o) {
+  overlays_.erase(std::remove(overlays_.begin(), overlays_.end(), o), overlays_.end());
+}
+
+uint64_t RenderList::PackKey(int layerValue, int order, float z, uint32_t batchKey) {
+  const uint64_t layer = static_cast<uint64_t>(std::clamp(layerValue + 128, 0, 255));
+  const uint64_t ord = static_cast<uint64_t>(std::clamp(order + 32768, 0, 65535));
+  // Floats as unsigned integers that sort like the floats; then inverted, so
+  // the furthest (largest z) comes first.
+  const uint32_t bits = std::bit_cast<uint32_t>(z == 0.0f ? 0.0f : z);  // -0 sorts as 0
+  const uint32_t ordered = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+  const uint64_t depth = static_cast<uint32_t>(~ordered);
+  return layer << 56 | ord << 40 | depth << 8 | (batchKey & 0xFFu);
+}
+
+void RenderList::Build() {
+  if (layerVersion_ != SortingLayer::version()) {
+    layerVersion_ = SortingLayer::version();
+    layerValues_.clear();
+    for (int id = 0; SortingLayer::IsValid(id); ++id) layerValues_.push_back(SortingLayer::GetLayerValueFromID(id));
+  }
+  items_.clear();
+  entries_.clear();
+  stats_ = {};
+  stats_.renderers = static_cast<int>(renderers_.size());
+  for (Renderer* r : renderers_) {
+    RenderBounds b;
+    try {
+      if (!r->Prepare(b)) continue;
+    } catch (const std::exception& e) {
+      Log::Exception(e);
+      continue;
+    }
+    const int layerId = r->sortingLayerID();
+    const int layerValue = layerId >= 0 && layerId < static_cast<int>(layerValues_.size()) ? layerValues_[layerId] : 0;
+    const uint32_t index = static_cast<uint32_t>(items_.size());
+    items_.push_back({r, b.min, b.max, 1u << (static_cast<unsigned>(r->gameObject()->layer()) & 31u)});
+    entries_.push_back({PackKey(layerValue, r->sortingOrder, b.z, b.batchKey),
+                        static_cast<uint32_t>(r->GetInstanceID()), index});
+  }
+  std::sort(entries_.begin(), entries_.end(),
+            [](const Entry& a, const Entry& b) { return a.key != b.key ? a.key < b.key : a.id < b.id; });
+  stats_.prepared = static_cast<int>(entries_.size());
+}
+
+std::vector<Renderer*> RenderList::SortedRenderers() const {
+  std::vector<Renderer*> out;
+  for (const Entry& e : entries_)
+    if (items_[e.item].renderer) out.push_back(items_[e.item].renderer);
+  return out;
+}
+
+void RenderList::DrawCamera(RenderDevice& device, Camera& cam, bool skipClear) {
+  SDL_Renderer* sdl = device.renderer();
+  int vp[4];
+  const CameraView view = cam.MakeView(device.width(), device.height(), vp);
+  if (vp[2] <= 0 || vp[3] <= 0) return;
+  ++stats_.cameras;
+  const SDL_Rect viewport{vp[0], vp[1], vp[2], vp[3]};
+  SDL_RenderSetViewport(sdl, &viewport);
+  const CameraClearFlags flags = cam.clearFlags();
+  if (!skipClear && (flags == CameraClearFlags::SolidColor || flags == CameraClearFlags::Skybox)) {
+    const Color& c = cam.backgroundColor();
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl, c.R8(), c.G8(), c.B8(), c.A8());
+    SDL_RenderFillRect(sdl, nullptr);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+  }
+  const uint32_t mask = static_cast<uint32_t>(cam.cullingMask);
+  RenderContext ctx{device, &cam, &view, &batch_};
+  batch_.Begin(sdl);
+  for (const Entry& e : entries_) {
+    const Item& it = items_[e.item];
+    if (!it.renderer) continue;
+    if (!(mask & it.layerBit)) {
+      ++stats_.masked;
+      continue;
+    }
+    if (!view.Sees(it.min, it.max)) {
+      ++stats_.culled;
+      continue;
+    }
+    ++stats_.drawn;
+    try {
+      it.renderer->Render(ctx);
+    } catch (const std::exception& e) {
+      Log::Exception(e);
+    }
+  }
+  batch_.Flush();
+}
+
+void RenderList::Draw(RenderDevice& device) {
+  SDL_Renderer* sdl = device.renderer();
+  drawOrder_ = cameras_;
+  std::stable_sort(drawOrder_.begin(), drawOrder_.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
+  // The first camera's clear can be the frame's clear when it covers the screen.
+  bool firstClears = false;
+  Color clear = Color::Black();
+  if (!drawOrder_.empty()) {
+    const Camera& first = *drawOrder_.front();
+    const Rect& r = first.rect();
+    const bool full = r.x <= 0 && r.y <= 0 && r.x + r.width >= 1 && r.y + r.height >= 1;
+    const CameraClearFlags f = first.clearFlags();
+    if (full && (f == CameraClearFlags::SolidColor || f == CameraClearFlags::Skybox)) {
+      firstClears = true;
+      clear = first.backgroundColor();
+    }
+  }
+  device.BeginFrame(clear);
+  overlayOrder_ = overlays_;
+  std::stable_sort(overlayOrder_.begin(), overlayOrder_.end(),
+                   [](const OverlayPass* a, const OverlayPass* b) { return a->overlayOrder() < b->overlayOrder(); });
+  if (sdl) {
+    for (size_t i = 0; i < drawOrder_.size(); ++i) DrawCamera(device, *drawOrder_[i], i == 0 && firstClears);
+    SDL_RenderSetViewport(sdl, nullptr);
+    batch_.Begin(sdl);
+  }
+  RenderContext ctx{device, nullptr, nullptr, sdl ? &batch_ : nullptr};
+  for (OverlayPass* o : overlayOrder_) {
+    // An overlay may remove itself (or another) while drawing.
+    if (std::find(overlays_.begin(), overlays_.end(), o) == overlays_.end()) continue;
+    try {
+      o->DrawOverlay(ctx);
+    } catch (const std::exception& e) {
+      Log::Exception(e);
+    }
+  }
+  if (sdl) batch_.Flush();
+  auto after = std::move(afterDraw_);
+  afterDraw_.clear();
+  for (auto& fn : after) fn(device);
+  device.EndFrame();
+}
+
+void RenderList::Render(RenderDevice& device) {
+  Build();
+  Draw(device);
+}
+
+}  // namespace orv::engine

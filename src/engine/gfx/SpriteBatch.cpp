@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+#include "engine/gfx/SpriteBatch.h"
+
+#include <cmath>
+
+namespace orv::engine {
+
+namespace {
+SDL_BlendMode ToSdl(BlendMode b) { return b == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
+constexpr float kAlignEps = 1e-3f;
+}  // namespace
+
+void SpriteBatch::Begin(SDL_Renderer* renderer) {
+  renderer_ = renderer;
+  runTexture_ = nullptr;
+  vertices_.clear();
+  indices_.clear();
+}
+
+void SpriteBatch::Flush() {
+  if (indices_.empty() || !renderer_) {
+    vertices_.clear();
+    indices_.clear();
+    return;
+  }
+  if (runTexture_) {
+    // The vertices carry the colour; the texture itself must not tint again.
+    SDL_SetTextureColorMod(runTexture_, 255, 255, 255);
+    SDL_SetTextureAlphaMod(runTexture_, 255);
+    SDL_SetTextureBlendMode(runTexture_, ToSdl(runBlend_));
+  } else {
+    SDL_SetRenderDrawBlendMode(renderer_, ToSdl(runBlend_));
+  }
+  SDL_RenderGeometry(renderer_, runTexture_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                     static_cast<int>(indices_.size()));
+  if (!runTexture_) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  ++stats_.geometryCalls;
+  vertices_.clear();
+  indices_.clear();
+}
+
+void SpriteBatch::DrawQuad(SDL_Texture* texture, int tw, int th, const SDL_Rect& src,
+                           const std::array<glm::vec2, 4>& c, SDL_Color color, BlendMode blend) {
+  if (!renderer_ || !texture) return;
+  const bool aligned = std::fabs(c[0].y - c[1].y) < kAlignEps && std::fabs(c[0].x - c[3].x) < kAlignEps &&
+                       std::fabs(c[1].x - c[2].x) < kAlignEps && std::fabs(c[2].y - c[3].y) < kAlignEps &&
+                       c[1].x > c[0].x && c[3].y > c[0].y;
+  if (aligned && !geometryOnly_) {
+    Flush();
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(texture, color.a);
+    SDL_SetTextureBlendMode(texture, ToSdl(blend));
+    const SDL_FRect dst{c[0].x, c[0].y, c[1].x - c[0].x, c[3].y - c[0].y};
+    SDL_RenderCopyF(renderer_, texture, &src, &dst);
+    ++stats_.copies;
+    return;
+  }
+  Append(texture, tw, th, src, c, {color, color, color, color}, blend);
+}
+
+void SpriteBatch::DrawColoredQuad(SDL_Texture* texture, int tw, int th, const SDL_Rect& src,
+                                  const std::array<glm::vec2, 4>& c, const std::array<SDL_Color, 4>& colors,
+                                  BlendMode blend) {
+  if (!renderer_) return;
+  Append(texture, tw, th, src, c, colors, blend);
+}
+
+void SpriteBatch::Append(SDL_Texture* texture, int tw, int th, const SDL_Rect& src,
+                         const std::array<glm::vec2, 4>& c, const std::array<SDL_Color, 4>& colors, BlendMode blend) {
+  if (!indices_.empty() && (texture != runTexture_ || blend != runBlend_)) Flush();
+  runTexture_ = texture;
+  runBlend_ = blend;
+  const float iw = tw > 0 ? 1.0f / static_cast<float>(tw) : 0.0f;
+  const float ih = th > 0 ? 1.0f / static_cast<float>(th) : 0.0f;
+  const float u0 = static_cast<float>(src.x) * iw, u1 = static_cast<float>(src.x + src.w) * iw;
+  const float v0 = static_cast<float>(src.y) * ih, v1 = static_cast<float>(src.y + src.h) * ih;
+  const glm::vec2 uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+  const int base = static_cast<int>(vertices_.size());
+  for (int i = 0; i < 4; ++i) vertices_.push_back({{c[i].x, c[i].y}, colors[i], {uv[i].x, uv[i].y}});
+  for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
+  ++stats_.geometryQuads;
+}
+
+}  // namespace orv::engine

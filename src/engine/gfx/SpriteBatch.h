@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+// Where every textured or coloured quad of a frame goes on its way to SDL.
+//
+// An axis-aligned, unmirrored quad is drawn with SDL_RenderCopyF (the
+// texture's colour and alpha modulation carry its colour), by far the
+// cheapest path on the software renderer. A rotated, mirrored or
+// vertex-coloured quad joins a run of SDL_RenderGeometry vertices; a run
+// lasts while the texture and blend mode stay the same and is flushed before
+// anything else is drawn, so the order of submission is the order on screen.
+//
+// Coordinates are pixels of the current SDL viewport, y down. Quad corners
+// come in the order top-left, top-right, bottom-right, bottom-left of the
+// source rectangle.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/gfx/Material.h"
+
+namespace orv::engine {
+
+class SpriteBatch {
+ public:
+  struct Stats {
+    int copies = 0;          // SDL_RenderCopyF calls
+    int geometryCalls = 0;   // SDL_RenderGeometry calls
+    int geometryQuads = 0;   // quads drawn through them
+  };
+
+  void Begin(SDL_Renderer* renderer);
+  // Flushes what is pending; the renderer may then be used directly.
+  void Flush();
+
+  // [in] src: rectangle of the texture in SDL pixels (y down).
+  // [in] corners: screen corners for the source's TL, TR, BR, BL.
+  void DrawQuad(SDL_Texture* texture, int textureWidth, int textureHeight, const SDL_Rect& src,
+                const std::array<glm::vec2, 4>& corners, SDL_Color color, BlendMode blend);
+  // Per-corner colours (TL, TR, BR, BL); always geometry. texture may be nullptr.
+  void DrawColoredQuad(SDL_Texture* texture, int textureWidth, int textureHeight, const SDL_Rect& src,
+                       const std::array<glm::vec2, 4>& corners, const std::array<SDL_Color, 4>& colors,
+                       BlendMode blend);
+
+  // For measuring the fast path: when set, every quad goes through geometry.
+  void setGeometryOnly(bool on) { geometryOnly_ = on; }
+  SDL_Renderer* renderer() const { return renderer_; }
+  const Stats& stats() const { return stats_; }
+  void ResetStats() { stats_ = {}; }
+
+ private:
+  void Append(SDL_Texture* texture, int tw, int th, const SDL_Rect& src, const std::array<glm::vec2, 4>& corners,
+              const std::array<SDL_Color, 4>& colors, BlendMode blend);
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* runTexture_ = nullptr;
+  BlendMode runBlend_ = BlendMode::Alpha;
+  std::vector<SDL_Vertex> vertices_;
+  std::vector<int> indices_;
+  bool geometryOnly_ = false;
+  Stats stats_;
+};
+
+}  // namespace orv::engine

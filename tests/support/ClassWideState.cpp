@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+#include "support/ClassWideState.h"
+
+#include <nlohmann/json.hpp>
+
+#include "client/boot/Artifact.h"
+#include "client/core/OrvConfig.h"
+#include "client/core/ProjectSetting.h"
+#include "client/core/Settings.h"
+#include "client/net/OrvNetwork.h"
+#include "client/net/ServerData.h"
+#include "client/packing/CompressManager.h"
+#include "client/packing/RMSGlobal.h"
+#include "client/packing/RMSPacker.h"
+#include "client/resources/OrvResource.h"
+#include "client/scripting/Lua.h"
+#include "client/scripting/LuaHelper.h"
+#include "client/scripting/LuaLocalizer.h"
+#include "client/scripting/ScriptPackage.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Application.h"
+#include "engine/web/WebRequest.h"
+
+namespace orv::test {
+
+void ResetClassWideState() {
+  // Engine.
+  engine::Time::SetClock(nullptr);
+  engine::WebRequest::SetExtraCaFile("");
+  engine::Application::SetSystemLanguage(engine::SystemLanguage::Unknown);  // from LC_ALL/LANG again
+  engine::Application::SetInternetReachabilityOverride(-1);
+
+  // Settings and configuration.
+  Settings::LoadJson(nlohmann::json::object());
+  ProjectSetting::ResetClassStateForTests();
+  *OrvConfig::Instance() = OrvConfig();
+
+  // Boot, resources, packing.
+  Artifact::ResetClassStateForTests();
+  OrvResource::ResetClassStateForTests();
+  ScriptPackage::SetUpdater(nullptr);
+  RMSGlobal::RESOURCES_VERSION.clear();
+  RMSPacker::progressHandler = nullptr;
+  CompressManager::Dispose();
+
+  // Scripting. The previous case's engine, and the host component with it,
+  // is gone: only the class-wide members remain to be dropped.
+  Lua::instance = nullptr;
+  Lua::Teardown();
+  Lua::initialized = false;
+  Lua::loader.reset();
+  Lua::luaMainScriptName = "LuaArtifact";
+  LuaHelper::InitAppDefine();
+  LuaLocalizer::LuaFileListPath.clear();
+  LuaLocalizer::LuaPersistentDataPath.clear();
+  LuaLocalizer::LuaFilePathList.clear();
+
+  // Networking.
+  OrvNetwork::ResetClassStateForTests();
+  ServerData::GameDateTime() = {};
+  ServerData::SetServerNo(0);
+  ServerData::SetProject_Version(20);
+}
+
+}  // namespace orv::test

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+// Builds bundles and their resource index from a folder of sources and a
+// manifest (docs/content.md, "Bundles"):
+//
+//   {"version": "1",
+//    "bundles": [{"name": "ui_demo", "path": "ui/ui_demo.ab", "late": false,
+//                 "assets": ["textures/hero.png", "ui/window.prefab.json"]}]}
+//
+// Asset paths are relative to the manifest's folder. Each bundle's file is
+// written below OUT at its path; OUT/ResourceList.txt is the index, with the
+// CRC-32 and size of every bundle file and, as dependencies, the assets of
+// other bundles that its templates refer to.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "client/resources/BundleContainer.h"
+
+namespace orv::tools {
+
+struct BuiltBundles {
+  BundleContainer index;
+  std::vector<std::string> files;  // bundle paths below OUT, in manifest order
+};
+
+// Throws std::runtime_error naming what is wrong (an unsafe path, a missing
+// source, a duplicate bundle name); nothing is left half written.
+BuiltBundles BuildBundles(const std::filesystem::path& manifest, const std::filesystem::path& out);
+
+}  // namespace orv::tools
