@@ -6,6 +6,7 @@
 // rebuilt.
 #include "client/net/DataReader.h"
 #include "client/resources/OrvResource.h"
+#include "engine/gfx/Texture.h"
 #include "luabind/Class.h"
 #include "luabind/LuaApi.h"
 
@@ -52,6 +53,22 @@ void CallScriptData(const Callback& cb, const std::string& name, const std::shar
 std::function<void()> Once(Callback cb) {
   if (!cb) return nullptr;
   return [cb] { cb.Invoke(); };
+}
+
+// DownloadTexture for scripts: the decoded image as a texture (the image's
+// rows run from the top, the texture's from the bottom).
+std::shared_ptr<orv::engine::Texture> DownloadTexture(std::string name, bool withPlatformText, std::string wwwpath) {
+  auto image = OrvResource::DownloadTexture(name, withPlatformText, wwwpath);
+  if (!image || image->width <= 0 || image->height <= 0) return nullptr;
+  const size_t row = static_cast<size_t>(image->width) * 4;
+  std::vector<uint8_t> bottomUp(image->pixels.size());
+  for (int y = 0; y < image->height; ++y)
+    std::copy_n(image->pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(image->height - 1 - y)),
+                row, bottomUp.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(y)));
+  auto texture = orv::engine::Texture::Create(image->width, image->height, name);
+  if (!texture->LoadRawTextureData(bottomUp)) return nullptr;
+  texture->Apply();
+  return texture;
 }
 
 // A computed download list and its byte total: the script receives both
@@ -223,6 +240,10 @@ ORV_LUA_BINDING(OrvResource) {
                 return OrvResource::DownloadText(name, withPlatformText, wwwpath).value_or(std::string());
               })
       .Doc("Fetches a text file, waiting for the answer; empty on failure.", {"fileName", "withPlatformText", "wwwpath"})
+      .Static("DownloadTexture", &DownloadTexture)
+      .Doc("Fetches an image (from RMSGlobal.GetCommonPath when wwwpath is empty), waiting; a Texture2D, or nil on "
+           "failure.",
+           {"fileName", "withPlatformText", "wwwpath"})
       .Static("DownloadFile",
               +[](std::string name, bool withPlatformText, std::string wwwpath) -> orv::lua::Value {
                 auto bytes = OrvResource::DownloadFile(name, withPlatformText, wwwpath);
