@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "client/core/CommonUtils.h"
@@ -492,8 +493,17 @@ TEST_F(ResourceServerTest, AFileStallingEveryTimeEndsTheUpdateWithLoadDataError)
   int errors = 0;
   OrvResource::onLoadDataError = [&] { ++errors; };
   bool done = false;
-  setFrameSeconds(1.0);  // the stall window is 30 s of the engine clock
+  // Each attempt reaches the server with the engine clock standing still; then
+  // the stall window (30 s of the engine clock) goes by in frames of 1 s.
+  setFrameSeconds(0.0);
   StartUpdate(done);
+  for (int attempt = 1; attempt <= 4; ++attempt) {
+    ASSERT_TRUE(pump([&] { return server().RequestCount("/QDX/u/a") == attempt; })) << attempt;
+    setFrameSeconds(1.0);
+    ASSERT_TRUE(pump([&] { return log().Count(LogLevel::Error, "Time Out, File ReLoad: https://") == attempt; }))
+        << attempt;
+    setFrameSeconds(0.0);
+  }
   ASSERT_TRUE(pump([] { return OrvResource::state() == OrvResource::EState::LoadDataError; }));
   runFrames(5);
   EXPECT_EQ(server().RequestCount("/QDX/u/a"), 4);
@@ -513,13 +523,22 @@ TEST_F(ResourceServerTest, ARetriedFileDoesNotMakeTheProgressGoBack) {
   stall.times = 1;
   server().SetFault("/QDX/u/a", stall);
   bool done = false;
-  setFrameSeconds(1.0);
-  StartUpdate(done);
   std::vector<float> progress;
-  ASSERT_TRUE(pump([&] {
-    progress.push_back(OrvResource::loadProgress);
-    return done;
-  }));
+  auto until = [&](const std::function<bool()>& pred) {
+    return pump([&] {
+      progress.push_back(OrvResource::loadProgress);
+      return pred();
+    });
+  };
+  // The first attempt delivers its 600 bytes with the engine clock standing
+  // still, stalls through 30 s of frames of 1 s, and the retry runs to its end.
+  setFrameSeconds(0.0);
+  StartUpdate(done);
+  ASSERT_TRUE(until([] { return OrvResource::download_size >= 600; }));
+  setFrameSeconds(1.0);
+  ASSERT_TRUE(until([&] { return log().Count(LogLevel::Error, "Time Out, File ReLoad: https://") == 1; }));
+  setFrameSeconds(0.0);
+  ASSERT_TRUE(until([&] { return done; }));
   EXPECT_EQ(server().RequestCount("/QDX/u/a"), 2);
   while (!progress.empty() && progress.back() == 0.0f) progress.pop_back();  // the reset at the end
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
