@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <thread>
@@ -118,7 +119,8 @@ bool EngineTest::pump(const std::function<bool()>& pred, double realSeconds) {
   while (!pred()) {
     if (std::chrono::steady_clock::now() > until) return false;
     runFrames(1);
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    std::this_thread::sleep_for(std::max(std::chrono::duration<double>(0.0005),
+                                         std::chrono::duration<double>(frameSeconds_ / 10.0)));
   }
   return true;
 }

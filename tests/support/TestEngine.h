@@ -91,7 +91,12 @@ class EngineTest : public ::testing::Test {
   // Runs frames until pred() is true; false when maxFrames went by first.
   bool runUntil(const std::function<bool()>& pred, int maxFrames = 1000);
   // Runs frames, letting real time pass between them too (for real transfers:
-  // sockets, web requests), until pred() is true; false after realSeconds.
+  // sockets, web requests, which move in real time on threads of their own),
+  // until pred() is true; false after realSeconds. Each frame waits a tenth
+  // of frameSeconds (at least half a millisecond), so the engine clock runs
+  // at most ten times faster than real time and a transfer that needs a
+  // moment is not taken for a stall; a test that wants long stretches of
+  // engine time with nothing to wait for runs them with runUntil.
   bool pump(const std::function<bool()>& pred, double realSeconds = 30.0);
   void setFrameSeconds(double s) { frameSeconds_ = s; }
   double frameSeconds() const { return frameSeconds_; }

@@ -285,6 +285,7 @@ TEST_F(ResourceServerTest, UpdateFetchesChangedFilesAndRecordsThem) {
   EXPECT_FLOAT_EQ(OrvResource::need_download_sizeKB, 600 / 1024.0f);
   EXPECT_EQ(orv::test::ReadFile(Local("a.bin")), a);
   EXPECT_FALSE(fs::exists(Local("d/b.bin")));
+  EXPECT_EQ(server().RequestCount("/QDX/u/c.bin"), 0);  // one file at a time
   server().Release("/QDX/u/d/b.bin");
   ASSERT_TRUE(pump([&] { return done; }));
   EXPECT_TRUE(OrvResource::loaded);
@@ -305,6 +306,38 @@ TEST_F(ResourceServerTest, UpdateFetchesChangedFilesAndRecordsThem) {
   EXPECT_EQ(orv::test::ReadFile(Local("list.txt")),
             "a.bin|" + orv::CommonUtils::MD5(a) + "\nd/b.bin|" + orv::CommonUtils::MD5(b) + "\nc.bin|" +
                 orv::CommonUtils::MD5(c) + "\n");
+}
+
+// With update.requestsInFlight N, N requests run at once, and files are still
+// checked, stored and recorded in list order: a later file that arrives first
+// waits for the earlier ones.
+TEST_F(ResourceServerTest, SeveralRequestsInFlightStillStoreAndRecordInListOrder) {
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"a", "1"}, {"b", "22"}, {"c", "333"}, {"d", "4444"}, {"e", "55555"}};
+  Publish("u/", files);
+  orv::Settings::Set("update.requestsInFlight", 3);
+  server().Hold("/QDX/u/a");
+  setFrameSeconds(0.0);  // no stall window runs out while a is held
+  bool done = false;
+  StartUpdate(done);
+  ASSERT_TRUE(pump([&] {
+    return server().WaitingCount("/QDX/u/a") == 1 && server().RequestCount("/QDX/u/b") == 1 &&
+           server().RequestCount("/QDX/u/c") == 1;
+  }));
+  runFrames(10);
+  EXPECT_EQ(server().RequestCount("/QDX/u/d"), 0);  // three at once
+  EXPECT_FALSE(fs::exists(Local("b")));             // waits for a
+  EXPECT_EQ(orv::test::ReadFile(Local("list.txt")), "");
+  server().Release("/QDX/u/a");
+  ASSERT_TRUE(pump([&] { return done; }));
+  std::string list;
+  for (const auto& [k, v] : files) {
+    EXPECT_EQ(orv::test::ReadFile(Local(k)), v) << k;
+    list += Line(k, v);
+  }
+  EXPECT_EQ(orv::test::ReadFile(Local("list.txt")), list);
+  EXPECT_EQ(OrvResource::download_size, 15);
+  EXPECT_EQ(OrvResource::loadFiles, 5);
 }
 
 // A finished request is looked at in the next frame, not at the next fixed
@@ -499,8 +532,8 @@ TEST_F(ResourceServerTest, AFileStallingEveryTimeEndsTheUpdateWithLoadDataError)
   StartUpdate(done);
   for (int attempt = 1; attempt <= 4; ++attempt) {
     ASSERT_TRUE(pump([&] { return server().RequestCount("/QDX/u/a") == attempt; })) << attempt;
-    setFrameSeconds(1.0);
-    ASSERT_TRUE(pump([&] { return log().Count(LogLevel::Error, "Time Out, File ReLoad: https://") == attempt; }))
+    setFrameSeconds(1.0);  // the window runs out on the engine clock alone
+    ASSERT_TRUE(runUntil([&] { return log().Count(LogLevel::Error, "Time Out, File ReLoad: https://") == attempt; }))
         << attempt;
     setFrameSeconds(0.0);
   }
@@ -536,7 +569,10 @@ TEST_F(ResourceServerTest, ARetriedFileDoesNotMakeTheProgressGoBack) {
   StartUpdate(done);
   ASSERT_TRUE(until([] { return OrvResource::download_size >= 600; }));
   setFrameSeconds(1.0);
-  ASSERT_TRUE(until([&] { return log().Count(LogLevel::Error, "Time Out, File ReLoad: https://") == 1; }));
+  ASSERT_TRUE(runUntil([&] {
+    progress.push_back(OrvResource::loadProgress);
+    return log().Count(LogLevel::Error, "Time Out, File ReLoad: https://") == 1;
+  }));
   setFrameSeconds(0.0);
   ASSERT_TRUE(until([&] { return done; }));
   EXPECT_EQ(server().RequestCount("/QDX/u/a"), 2);
