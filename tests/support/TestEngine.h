@@ -21,6 +21,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/gfx/RenderDevice.h"
+#include "support/TestFiles.h"
 
 namespace orv::test {
 
@@ -64,15 +65,6 @@ class ScopedLogCapture {
  private:
   std::shared_ptr<engine::CapturingLogSink> sink_;
 };
-
-// File helpers for fixtures.
-void WriteFile(const std::filesystem::path& path, const std::string& bytes);
-std::string ReadFile(const std::filesystem::path& path);
-// Runs a command line through the shell; returns its exit status and fills `output`
-// (stdout and stderr) when given. For tests that call real reference tools.
-int RunCommand(const std::string& commandLine, std::string* output = nullptr);
-// A TCP port on 127.0.0.1 that was free a moment ago (for servers the test starts).
-int FreePort();
 
 // Engine with a manual clock and a null render device; each frame advances the
 // clock by frameSeconds (1/30 s by default).
