@@ -14,6 +14,7 @@
 #include "engine/platform/Application.h"
 #include "luabind/Class.h"
 #include "luabind/LuaLooper.h"
+#include "luabind/engine/AssetBinders.h"
 #include "luabind/engine/GfxBinders.h"
 
 namespace orv::lua {
@@ -94,6 +95,12 @@ void BindEngineClasses() {
   BindTexture();
   BindSprite();
   BindMaterial();
+  BindTextAsset();
+  BindFontAsset();
+  BindAudioClip();
+  BindSpriteAtlas();
+  BindObjectTemplate();
+  BindAssetBundle();
   BindRenderer();
   BindSpriteRenderer();
   BindLineRenderer();
