@@ -51,7 +51,9 @@ void Renderer::EnabledStateChanged(bool enabled) {
 
 ORV_TYPE(Renderer, Component) {
   type.Field("sortingOrder", &Renderer::sortingOrder)
-      .Field("sortingLayerID", &Renderer::sortingLayerID, &Renderer::setSortingLayerID);
+      .Doc("Order within the sorting layer; higher draws later.")
+      .Field("sortingLayerID", &Renderer::sortingLayerID, &Renderer::setSortingLayerID)
+      .Doc("The sorting layer it draws in.");
 }
 
 }  // namespace orv::engine

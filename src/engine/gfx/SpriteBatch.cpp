@@ -73,6 +73,31 @@ void SpriteBatch::DrawColoredQuad(SDL_Texture* texture, int tw, int th, const SD
   Append(texture, tw, th, src, c, colors, blend);
 }
 
+void SpriteBatch::FillRect(const SDL_FRect& rect, SDL_Color color, BlendMode blend) {
+  if (!renderer_) return;
+  Flush();
+  SDL_SetRenderDrawBlendMode(renderer_, ToSdl(blend));
+  SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+  SDL_RenderFillRectF(renderer_, &rect);
+  if (blend != BlendMode::Alpha) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  ++stats_.fills;
+}
+
+void SpriteBatch::DrawPolygon(SDL_Texture* texture, const SDL_Vertex* v, int n, BlendMode blend) {
+  if (!renderer_ || n < 3) return;
+  if (!indices_.empty() && (texture != runTexture_ || blend != runBlend_)) Flush();
+  runTexture_ = texture;
+  runBlend_ = blend;
+  const int base = static_cast<int>(vertices_.size());
+  vertices_.insert(vertices_.end(), v, v + n);
+  for (int i = 1; i + 1 < n; ++i) {
+    indices_.push_back(base);
+    indices_.push_back(base + i);
+    indices_.push_back(base + i + 1);
+  }
+  ++stats_.polygons;
+}
+
 void SpriteBatch::Append(SDL_Texture* texture, int tw, int th, const SDL_Rect& src,
                          const std::array<glm::vec2, 4>& c, const std::array<SDL_Color, 4>& colors, BlendMode blend) {
   if (!indices_.empty() && (texture != runTexture_ || blend != runBlend_)) Flush();
