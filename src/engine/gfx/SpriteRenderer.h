@@ -18,6 +18,8 @@
 
 namespace orv::engine {
 
+enum class SpriteDrawMode { Simple = 0 };
+
 class SpriteRenderer : public Renderer {
   ORV_COMPONENT(SpriteRenderer)
 
@@ -30,6 +32,7 @@ class SpriteRenderer : public Renderer {
   void setColor(const Color& c) { color_ = c; }
   bool flipX = false;
   bool flipY = false;
+  SpriteDrawMode drawMode = SpriteDrawMode::Simple;
   // Never null: setting nullptr restores the default material.
   const std::shared_ptr<Material>& material() const { return material_; }
   void setMaterial(std::shared_ptr<Material> m) { material_ = m ? std::move(m) : Material::Default(); }
