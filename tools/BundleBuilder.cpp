@@ -55,7 +55,8 @@ BuiltBundles BuildBundles(const fs::path& manifestPath, const fs::path& out) {
   const fs::path root = manifestPath.parent_path();
   // Sources kept outside the folder (system fonts): asset path -> file.
   std::map<std::string, fs::path> sources;
-  for (const auto& [asset, file] : manifest.value("sources", nlohmann::json::object()).items())
+  const auto sourceMap = manifest.value("sources", nlohmann::json::object());
+  for (const auto& [asset, file] : sourceMap.items())
     sources[asset] = root / file.get<std::string>();
   auto source = [&](const std::string& asset) {
     auto it = sources.find(asset);

@@ -8,8 +8,10 @@ namespace orv::lua {
 
 void BindAudioClip() {
   Class<engine::AudioClip>("AudioClip")
+      .Doc("A sound as stored (OGG or WAV), decoded by the audio player.")
       .Base<engine::Object>()
-      .Property("byteCount", +[](const engine::AudioClip& c) { return static_cast<int64_t>(c.bytes().size()); });
+      .Property("byteCount", +[](const engine::AudioClip& c) { return static_cast<int64_t>(c.bytes().size()); })
+      .Doc("Bytes of the stored sound.");
 }
 
 }  // namespace orv::lua

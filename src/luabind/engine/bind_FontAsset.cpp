@@ -6,6 +6,10 @@
 
 namespace orv::lua {
 
-void BindFontAsset() { Class<engine::FontAsset>("Font").Base<engine::Object>(); }
+void BindFontAsset() {
+  Class<engine::FontAsset>("Font")
+      .Doc("A TrueType font from a bundle; give its name to Text.font.")
+      .Base<engine::Object>();
+}
 
 }  // namespace orv::lua

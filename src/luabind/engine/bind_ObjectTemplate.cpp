@@ -12,10 +12,13 @@ namespace orv::lua {
 
 void BindObjectTemplate() {
   Class<engine::ObjectTemplate>("GameObjectTemplate")
+      .Doc("A stored tree of scene objects with their components and fields.")
       .Base<engine::Object>()
       .Method("Instantiate", +[](const engine::ObjectTemplate& t) { return t.Instantiate(); })
+      .Doc("Builds the tree (under parent when given) and returns its root.")
       .Method("Instantiate",
-              +[](const engine::ObjectTemplate& t, engine::Transform* parent) { return t.Instantiate(parent); });
+              +[](const engine::ObjectTemplate& t, engine::Transform* parent) { return t.Instantiate(parent); })
+      .Doc("", {"parent"});
 }
 
 }  // namespace orv::lua

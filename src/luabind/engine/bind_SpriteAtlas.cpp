@@ -9,9 +9,12 @@ namespace orv::lua {
 
 void BindSpriteAtlas() {
   Class<engine::SpriteAtlas>("SpriteAtlas")
+      .Doc("Named sprites over texture pages.")
       .Base<engine::Object>()
       .Method("GetSprite", &engine::SpriteAtlas::GetSprite)
-      .Property("spriteCount", &engine::SpriteAtlas::spriteCount);
+      .Doc("The sprite of that name, or nil.", {"name"})
+      .Property("spriteCount", &engine::SpriteAtlas::spriteCount)
+      .Doc("How many sprites the atlas has.");
 }
 
 }  // namespace orv::lua

@@ -8,9 +8,12 @@ namespace orv::lua {
 
 void BindTextAsset() {
   Class<engine::TextAsset>("TextAsset")
+      .Doc("Raw bytes from a bundle or the built-in resources: a data table, a text.")
       .Base<engine::Object>()
       .Property("text", &engine::TextAsset::text)
-      .Property("bytes", +[](const engine::TextAsset& t) { return t.bytes(); });
+      .Doc("The bytes as text.")
+      .Property("bytes", +[](const engine::TextAsset& t) { return t.bytes(); })
+      .Doc("The bytes, as a byte string.");
 }
 
 }  // namespace orv::lua
