@@ -19,6 +19,12 @@ void BindEngineClasses() {
   ORV_BIND_ENGINE_CLASS(Texture);
   ORV_BIND_ENGINE_CLASS(Sprite);
   ORV_BIND_ENGINE_CLASS(Material);
+  ORV_BIND_ENGINE_CLASS(TextAsset);
+  ORV_BIND_ENGINE_CLASS(FontAsset);
+  ORV_BIND_ENGINE_CLASS(AudioClip);
+  ORV_BIND_ENGINE_CLASS(SpriteAtlas);
+  ORV_BIND_ENGINE_CLASS(ObjectTemplate);
+  ORV_BIND_ENGINE_CLASS(AssetBundle);
   ORV_BIND_ENGINE_CLASS(Renderer);
   ORV_BIND_ENGINE_CLASS(SpriteRenderer);
   ORV_BIND_ENGINE_CLASS(LineRenderer);
