@@ -245,7 +245,7 @@ TEST_F(ManPic_Role_ShowTest, GetNontransparentRectFollowsRunsFromTheCentre) {
 }
 
 TEST_F(ManPic_Role_ShowTest, MultiRendererShowsEachLayersOwnSprites) {
-  Put("body.pic", {200, 0, 0, 255}, 10, 20);
+  Put("body.pic", {200, 0, 0, 255}, 10, 20, 3, 5, 1, 2);
   Put("coat.pic", {0, 0, 200, 255}, 4, 4);
   auto* show = Make();
   show->SetMode("MultiRenderer");
@@ -265,9 +265,17 @@ TEST_F(ManPic_Role_ShowTest, MultiRendererShowsEachLayersOwnSprites) {
   auto* body = show->m_dressPic[0].get();
   EXPECT_EQ(set.r_dressPic[0]->sprite(), body->GetSprite(Action_Rest, show->m_Dir, 1));
   EXPECT_EQ(set.r_dressPic[2]->sprite(), show->m_dressPic[2]->GetSprite(Action_Rest, show->m_Dir, 1));
-  // Anchor -65280: column 64, row -63.
-  EXPECT_FLOAT_EQ(set.r_dressPic[0]->transform()->localPosition().x, 0.64f);
-  EXPECT_FLOAT_EQ(set.r_dressPic[0]->transform()->localPosition().y, -0.63f);
+  // Anchor -65280 is canvas pixel (64, -64); the sprite covers what the
+  // single-sprite canvas gives the layer: left column 64 + PosX + XOffset,
+  // top edge PosY + YOffset rows below the anchor (y up, the display's
+  // origin at the canvas's top-left corner).
+  const auto* r0 = set.r_dressPic[0].get();
+  const glm::vec3 at = r0->transform()->localPosition();
+  EXPECT_FLOAT_EQ(at.x, 0.64f);
+  EXPECT_FLOAT_EQ(at.y, -0.64f);
+  EXPECT_NEAR(at.x + r0->sprite()->boundsMin().x, (64 + 3 + 1) * 0.01f, 1e-5);
+  EXPECT_NEAR(at.y + r0->sprite()->boundsMax().y, -(64 + 5 + 2) * 0.01f, 1e-5);
+  EXPECT_NEAR(at.y + r0->sprite()->boundsMin().y, -(64 + 5 + 2 + 20) * 0.01f, 1e-5);
   show->SetManPicDataFile(1, 2, "");
   show->ManPic_Show_Update();
   EXPECT_FALSE(set.r_dressPic[2]->enabled());
