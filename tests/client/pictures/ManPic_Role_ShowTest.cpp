@@ -284,6 +284,34 @@ TEST_F(ManPic_Role_ShowTest, MultiRendererShowsEachLayersOwnSprites) {
   EXPECT_EQ(set.r_dressPic[0]->sprite(), nullptr);
 }
 
+TEST_F(ManPic_Role_ShowTest, TheMoveToolsSpriteLandsWhereTheCanvasDrawsIt) {
+  Put("body.pic", {200, 0, 0, 255}, 8, 8, 40, 40);  // out of the tool's way
+  Put("horse.pic", {0, 0, 200, 255}, 12, 6, 5, 9, 3, 4);  // PosX 5, PosY 9, XOffset 3, YOffset 4
+  auto* single = Make();
+  auto* multi = Make();
+  for (auto* s : {single, multi}) {
+    s->SetManPicDataFile(1, 0, "body.pic");
+    s->SetManPicDataFile(3, 0, "horse.pic");
+    s->Set_MoveTool_Pos_Bas(ManPic_Role_Show::GetRawOff(64, -64));
+    s->m_ManID = 1;
+  }
+  single->SetMode("SingleSprite");
+  multi->SetMode("MultiRenderer");
+  single->ManPic_Show_Update();
+  multi->ManPic_Show_Update();
+  // In the canvas the tool's own PosX/PosY cancel: left column 64 + XOffset,
+  // top edge YOffset rows below the anchor row 64.
+  const auto& tex = *single->m_Role3D;
+  EXPECT_EQ(At(tex, 67, 68).b, 201);
+  EXPECT_EQ(At(tex, 66, 68).a, 0);
+  EXPECT_EQ(At(tex, 67, 67).a, 0);
+  const auto* tool = multi->spriteRendererSets->r_MoveTool.get();
+  ASSERT_TRUE(tool->sprite());
+  const glm::vec3 at = tool->transform()->localPosition();
+  EXPECT_NEAR(at.x + tool->sprite()->boundsMin().x, 0.67f, 1e-5);
+  EXPECT_NEAR(at.y + tool->sprite()->boundsMax().y, -0.68f, 1e-5);
+}
+
 TEST_F(ManPic_Role_ShowTest, ALayerLostFromTheCacheIsReportedAndRequestedAgain) {
   Put("body.pic", {200, 0, 0, 255}, 4, 4);
   auto* show = Make();
