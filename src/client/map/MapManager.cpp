@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "client/packing/RMSGlobal.h"
+#include "client/resources/OrvResource.h"
+#include "engine/assets/NavMeshAsset.h"
+#include "engine/assets/TextAsset.h"
 #include "engine/core/Log.h"
 
 namespace orv {
@@ -107,6 +111,64 @@ bool MapManager::SelectMap(const std::string& mapId) {
   m_nowMap = it->second;
   MapID = it->second.MapId;
   return true;
+}
+
+// ---------------------------------------------------------------- loading
+
+namespace {
+OrvResourceLoadCallback Callback(void (*f)(const std::string&, const std::shared_ptr<engine::Object>&)) {
+  return [f](const std::string& name, const std::shared_ptr<engine::Object>& asset, const lua::Args&) { f(name, asset); };
+}
+}  // namespace
+
+void MapManager::RequestMapList() {
+  OrvResource::LoadResByAB(cRes_Map_Info, cRes_LockName_always, RMSGlobal::GetMapABDir(cRes_Map_Data),
+                           Callback(&MapManager::OnMapList));
+}
+
+void MapManager::LoadBlockRes(const std::string& aMapId) {
+  const std::string name = Fill(cRes_Map_BlockFile, aMapId);
+  bIsNavmeshReady = false;
+  OrvResource::LoadResByAB(name, cRes_LockName_always, RMSGlobal::GetMapABDir(cRes_Map_Data),
+                           Callback(&MapManager::OnBlockAsset));
+  if (Test_LoadNavmeshFromFile(MapID))
+    OrvResource::LoadResByAB(name + navMeshAssetSuffix, cRes_LockName_always, RMSGlobal::GetMapABDir(cRes_NavMeshAb),
+                             Callback(&MapManager::OnNavMeshAsset));
+}
+
+void MapManager::OnMapList(const std::string&, const std::shared_ptr<engine::Object>& asset) {
+  if (!asset) {
+    Log::Error("LoadAllMapData asset is null !");
+    return;
+  }
+  auto* text = dynamic_cast<engine::TextAsset*>(asset.get());
+  if (!text) {
+    Log::Error("LoadAllMapData text Error !! file:" + cRes_Map_Data);
+    return;
+  }
+  LoadAllMapData(text->text());
+}
+
+void MapManager::OnBlockAsset(const std::string& assetName, const std::shared_ptr<engine::Object>& asset) {
+  if (!asset) {
+    Log::Error("SetBlockRes asset is null !");
+    return;
+  }
+  auto* text = dynamic_cast<engine::TextAsset*>(asset.get());
+  if (!text) {
+    Log::Error("SetBlockRes Error, MapId: " + assetName);
+    return;
+  }
+  const std::vector<uint8_t> bytes = text->bytes();
+  OrvResource::Unload(assetName);
+  SetBlockRes(assetName, bytes);
+}
+
+void MapManager::OnNavMeshAsset(const std::string& assetName, const std::shared_ptr<engine::Object>& asset) {
+  if (!asset) return SetNavMesh(assetName, nullptr);
+  auto* nav = dynamic_cast<engine::NavMeshAsset*>(asset.get());
+  static const std::vector<uint8_t> kNotNavigation;  // fails the check: the "Navmesh Error" path
+  SetNavMesh(assetName, nav ? &nav->bytes() : &kNotNavigation);
 }
 
 // ---------------------------------------------------------------- block grid
