@@ -20,6 +20,13 @@ using engine::Log;
 engine::NavMeshDataInstance g_navInstance;
 std::vector<engine::NavMeshBuildSource> g_sources;
 
+engine::NavMeshBuildSettings ZeroSettings() {
+  engine::NavMeshBuildSettings s;
+  s.agentHeight = s.agentSlope = 0;
+  s.tileSize = 0;
+  return s;
+}
+
 // floor to int32, as the conversions round
 int32_t FloorToInt(float v) { return static_cast<int32_t>(std::floor(v)); }
 
@@ -229,17 +236,8 @@ bool MapManager::CheckMoveTarget(glm::vec3& agoal, sMapPos& aGol, int32_t& offse
 // ---------------------------------------------------------------- navigation
 
 engine::NavMeshBuildSettings& MapManager::nmbs() {
-  static engine::NavMeshBuildSettings settings = [] {
-    engine::NavMeshBuildSettings s;
-    s.agentRadius = 0;
-    s.agentHeight = 0;
-    s.agentSlope = 0;
-    s.agentClimb = 0;
-    s.minRegionArea = 0;
-    s.tileSize = 0;
-    s.voxelSize = 0;
-    return s;
-  }();
+  // All zero until SetBuildSettings, as the component starts them.
+  static engine::NavMeshBuildSettings settings = ZeroSettings();
   return settings;
 }
 
@@ -304,6 +302,9 @@ engine::NavMeshBuildSource MapManager::MakeNavMeshBuildSource(const glm::vec3& p
 }
 
 std::shared_ptr<engine::NavMeshData> MapManager::BuildNavMeshData() {
+  // Before the component's first frame the settings are still all zero
+  // (nothing would be walkable): a build asked for that early uses the map's.
+  if (!nmbs().overrideTileSize) SetBuildSettings();
   g_sources.clear();
   const auto& bytes = m_BlockAy();
   const float cell = cFlt_Block_Size;
@@ -331,5 +332,37 @@ void MapManager::BuildNavMesh() {
 }
 
 void MapManager::Start() { SetBuildSettings(); }
+
+void MapManager::ResetClassStateForTests() {
+  cMapEleAssetName = "map_{0}";
+  cRes_Map_Info = "Map_Info";
+  cRes_Map_Data = "map_data";
+  cRes_Map_BlockFile = "Map_Block_{0}";
+  cRes_LockName_always = "map_always";
+  cRes_LockName = "map_lock_";
+  cRes_NavMeshAb = "map_navmesh";
+  navMeshAssetSuffix = "_NavmeshData.asset";
+  cView_Pice_Size = 128;
+  cMapRatio = 0.01f;
+  cMapRatioRevert = 100;
+  cFlt_MaP_Base_Z = 1.1f;
+  cFlt_MaP_Ele_Z = 1.0f;
+  cDble_Interval_Time = 80.0;
+  cDble_Role_Move_Time = 30.0;
+  cDble_Ele_Time = 150.0;
+  cCheck_Over_Time = 100.0;
+  cInt_Block_Width = 16;
+  cFlt_Block_Size = 16 * 0.01f;
+  m_MapData.clear();
+  m_nowMap = {};
+  MapID.clear();
+  m_BlockAy().assign(76800, 0);
+  bGetNavmeshFromFile = true;
+  bAllowLoadNavmeshFailAutoBuild = true;
+  bIsNavmeshReady = false;
+  nmbs() = ZeroSettings();
+  g_navInstance = {};
+  g_sources.clear();
+}
 
 }  // namespace orv

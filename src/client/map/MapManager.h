@@ -128,6 +128,9 @@ class MapManager final : public engine::Component {
   static std::shared_ptr<engine::NavMeshData> BuildNavMeshData();
   static engine::NavMeshDataInstance navMeshInstance();
 
+  // Back to a fresh process's state (the tests' reset).
+  static void ResetClassStateForTests();
+
   void Start() override;
 };
 

@@ -70,9 +70,9 @@ TEST_F(MapManagerTest, BlockTestAndShortBlockFiles) {
   MapManager::SetBlock(0, 2);
   EXPECT_FALSE(MapManager::IsBlock(0, 0)) << "only the value 1 blocks";
 
-  // A block file shorter than the grid builds navigation over the missing cells too.
+  // A block file shorter than the grid builds navigation over the missing cells too
+  // (and a build before the first frame takes the map's settings).
   MapManager::bGetNavmeshFromFile = false;
-  MapManager::SetBuildSettings();
   Grid(10, 6, {});
   std::vector<uint8_t> shortFile(12, 0);
   shortFile[11] = 1;
