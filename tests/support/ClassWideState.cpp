@@ -19,6 +19,7 @@
 #include "client/scripting/LuaLocalizer.h"
 #include "client/scripting/ScriptPackage.h"
 #include "client/story/Event_Data.h"
+#include "engine/assets/AssetBundle.h"
 #include "engine/core/Time.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/platform/Application.h"
@@ -33,6 +34,7 @@ void ResetClassWideState() {
   engine::Application::SetSystemLanguage(engine::SystemLanguage::Unknown);  // from LC_ALL/LANG again
   engine::Application::SetInternetReachabilityOverride(-1);
   engine::NavMesh::ResetClassStateForTests();
+  engine::AssetBundle::UnloadAllAssetBundles(false);
 
   // Settings and configuration.
   Settings::LoadJson(nlohmann::json::object());

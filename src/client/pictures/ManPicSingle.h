@@ -67,6 +67,8 @@ class ManPicSingle {
   // H = min(D.A + S.A, 255), c = (S.c S.A + (H - S.A) D.c) / H truncated,
   // A = H; a transparent source pixel leaves the canvas pixel.
   static void BlendRow(uint8_t* dst, const uint8_t* src, int32_t n);
+  // The same rule pixel by pixel; inv[h] = ceil(2^32 / h).
+  static void BlendPixels(uint8_t* dst, const uint8_t* src, int32_t n, const uint64_t* inv);
 
  private:
   const sPicFileHeader* first() const { return m_picFileHeaders.empty() ? nullptr : &m_picFileHeaders[0]; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "PictureFixtures.h"
 #include "client/core/Coroutines.h"
@@ -158,6 +159,30 @@ TEST_F(ManPicFileTest, BlendFollowsTheIntegerRuleAndCopyOverwrites) {
       ASSERT_EQ(d[2], (128 * sa + (h - sa) * 3) / h) << da << " " << sa;
       ASSERT_EQ(d[3], h);
     }
+
+  // Whole rows (four pixels at a time inside) agree with it too: random
+  // pixels over canvases that are opaque, transparent or mixed.
+  std::mt19937 rng(5);
+  for (int round = 0; round < 300; ++round) {
+    const int n = 1 + static_cast<int>(rng() % 37);
+    std::vector<uint8_t> src(n * 4), dst(n * 4);
+    for (auto& b : src) b = static_cast<uint8_t>(rng());
+    for (auto& b : dst) b = static_cast<uint8_t>(rng());
+    for (int i = 0; i < n; ++i) {
+      if (round % 3 == 0) dst[i * 4 + 3] = 255;
+      if (round % 5 == 0) src[i * 4 + 3] = static_cast<uint8_t>(rng() % 2 ? 255 : 0);
+    }
+    std::vector<uint8_t> want = dst;
+    for (int i = 0; i < n; ++i) {
+      const int sa = src[i * 4 + 3], da = want[i * 4 + 3];
+      if (sa == 0) continue;
+      const int h = std::min(da + sa, 255);
+      for (int c = 0; c < 3; ++c) want[i * 4 + c] = static_cast<uint8_t>((src[i * 4 + c] * sa + (h - sa) * want[i * 4 + c]) / h);
+      want[i * 4 + 3] = static_cast<uint8_t>(h);
+    }
+    ManPicSingle::BlendRow(dst.data(), src.data(), n);
+    ASSERT_EQ(dst, want) << "round " << round;
+  }
 
   canvas = under;
   ASSERT_TRUE(f->SetRawToTexture(canvas, 0, 4, 1, 0, 0, 0, false, true));

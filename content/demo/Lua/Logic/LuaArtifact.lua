@@ -3,6 +3,7 @@
 -- that, and LuaArtifact.OnApplicationPause when the window is minimised or
 -- restored.
 local Greeter = require("Logic/Demo/Greeter")
+local GameServer = require("Logic/Demo/GameServer")
 
 LuaArtifact = LuaArtifact or {}
 
@@ -11,6 +12,8 @@ local frames = 0
 local function OnBasePackage(what)
   local welcome = OrvResource.ReadText("Z_AssetsBundleData/Welcome.txt", true)
   Debug.Log("Demo: " .. what .. " installed; Welcome.txt has " .. #welcome .. " bytes")
+  -- With the resources in place, log in to the game server.
+  GameServer.Start()
 end
 
 function LuaArtifact.Initialize()
