@@ -43,8 +43,9 @@ int Count(const std::string& text, const std::string& fragment) {
   return n;
 }
 
-// The demo script's marker once its base package is installed (or found in place).
-const char* const kDone = "Demo: the base package installed";
+// The demo script's last step: after its base package is in place it logs in to the
+// game server and sends a move, which the server confirms.
+const char* const kDone = "Demo: the game server confirms the move";
 
 class BootE2ETest : public ::testing::Test {
  protected:

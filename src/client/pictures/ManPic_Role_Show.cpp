@@ -155,7 +155,6 @@ void ManPic_Role_Show::Initialize(int32_t aKind, Man_Role_Show_FixPosCallback ac
     m_RawDataLen = m_picSize * 4;
     m_RawData.assign(static_cast<size_t>(m_RawDataLen), 0);
   }
-  r->drawMode = engine::SpriteDrawMode::Simple;
   m_fixPosCallBack = std::move(acallback);
   m_RawData_Role_Off = 256 - 256 * m_BaseRawSize;
   if (!defaultMaterial) defaultMaterial = r->material();

@@ -53,8 +53,8 @@ TEST_F(ObjectTemplateTest, BuildsTheTreeAndLeavesOutWhatItCannotBuild) {
   auto* text = label->GetComponent<Text>();
   ASSERT_TRUE(text);
   EXPECT_EQ(text->text(), "Hi");
-  EXPECT_EQ(text->fontSize, 30);
-  EXPECT_EQ(text->fontStyle, FontStyle::Bold);
+  EXPECT_EQ(text->fontSize(), 30);
+  EXPECT_EQ(text->fontStyle(), FontStyle::Bold);
   ASSERT_TRUE(text->font());
   EXPECT_EQ(text->font(), std::dynamic_pointer_cast<FontAsset>(bundle->LoadAsset("font_common"))->font());
   auto* button = root->GetComponent<Button>();
