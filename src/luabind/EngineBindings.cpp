@@ -11,7 +11,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
-#include "engine/gfx/Camera.h"
 #include "engine/platform/Application.h"
 #include "luabind/Class.h"
 #include "luabind/LuaLooper.h"
@@ -92,12 +91,15 @@ void BindEngineClasses() {
         return c.gameObject() ? c.gameObject()->GetComponent(typeName) : nullptr;
       });
 
-  Class<Camera>("Camera")
-      .Base<Component>()
-      .StaticProperty("main", &Camera::main);
+  BindCamera();
   BindTexture();
   BindSprite();
   BindMaterial();
+  BindRenderer();
+  BindSpriteRenderer();
+  BindLineRenderer();
+  BindSortingLayer();
+  BindScreenCapture();
 
   Class<Transform>("Transform")
       .Base<Component>()

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Where every textured or coloured quad of a frame goes on its way to SDL.
 //
-// An axis-aligned, unmirrored quad is drawn with SDL_RenderCopyF (the
-// texture's colour and alpha modulation carry its colour), by far the
-// cheapest path on the software renderer. A rotated, mirrored or
+// An axis-aligned, unmirrored quad is drawn with SDL_RenderCopy on whole
+// pixels (the texture's colour and alpha modulation carry its colour), by far
+// the cheapest path on the software renderer: a quad the size of its source
+// is a plain blit. A rotated, mirrored or
 // vertex-coloured quad joins a run of SDL_RenderGeometry vertices; a run
 // lasts while the texture and blend mode stay the same and is flushed before
 // anything else is drawn, so the order of submission is the order on screen.
@@ -28,7 +29,7 @@ namespace orv::engine {
 class SpriteBatch {
  public:
   struct Stats {
-    int copies = 0;          // SDL_RenderCopyF calls
+    int copies = 0;          // SDL_RenderCopy calls
     int geometryCalls = 0;   // SDL_RenderGeometry calls
     int geometryQuads = 0;   // quads drawn through them
     int fills = 0;           // SDL_RenderFillRectF calls

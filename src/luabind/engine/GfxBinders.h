@@ -6,6 +6,12 @@
 
 namespace orv::lua {
 
+void BindCamera();
+void BindRenderer();
+void BindSpriteRenderer();
+void BindLineRenderer();
+void BindSortingLayer();
+void BindScreenCapture();
 void BindTexture();
 void BindSprite();
 void BindMaterial();
