@@ -407,7 +407,7 @@ TEST_F(ResourceServerTest, FiltersSubFoldersAndRefusedKeys) {
   server().SetFile("/QDX/u/sub/y/b.bin", s);
   server().SetFile("/QDX/u/sub/list.txt", Line("y/b.bin", s) + "../evil|" + orv::CommonUtils::MD5(s) + "|30\n");
   bool done = false;
-  StartUpdate(done, {"^y/", "([bad"}, false, "sub/");
+  StartUpdate(done, {"^\\u0079/", "([bad"}, false, "sub/");  // "^y/", written .NET-style
   ASSERT_TRUE(pump([&] { return done; }));
   EXPECT_TRUE(log().Contains(LogLevel::Error, "Regex Filter Error : ([bad"));
   EXPECT_TRUE(log().Contains(LogLevel::Error, "List Item Refused!! item:../evil"));
