@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: MIT
 // Text that reaches the screen comes from outside (server messages, story
-// tables, downloaded scripts): UTF-8 repair, line breaking and rasterising
-// over arbitrary bytes. The first two bytes choose the box width and the
-// pixel size; the rest is the text. Every line must come out valid UTF-8.
+// tables, downloaded scripts): UTF-8 repair, line breaking, glyph
+// rasterising into the atlas and the per-character mesh over arbitrary
+// bytes. The first two bytes choose the box width and the pixel size; the
+// rest is the text. Every line must come out valid UTF-8, and the mesh must
+// have exactly four vertices per character.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "engine/ui/Font.h"
+#include "engine/ui/GlyphAtlas.h"
 #include "engine/ui/TextGenerator.h"
+#include "engine/ui/VertexHelper.h"
 
 namespace {
 bool ValidUtf8(const std::string& s) {
@@ -37,8 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const TextLayout layout = TextGenerator::Layout(text, s);
   for (const auto& line : layout.lines)
     if (!ValidUtf8(line.text)) std::abort();
+  if (layout.ok && layout.characters.size() != static_cast<size_t>(std::count_if(
+                                                   clean.begin(), clean.end(), [](char c) { return (c & 0xC0) != 0x80; })))
+    std::abort();  // one character per code point
   if (size < 512) {  // rasterising is slow; keep the fuzzer fast
-    if (SDL_Surface* surface = TextGenerator::Rasterize(layout, s)) SDL_FreeSurface(surface);
+    VertexHelper vh;
+    TextGenerator::PopulateMesh(layout, s, font->Atlas(s.pixelSize, s.fontStyle), Rect{0, 0, s.boxWidth, s.boxHeight},
+                                1.0f, {255, 255, 255, 255}, vh);
+    if (layout.ok && vh.currentVertCount() != static_cast<int>(layout.characters.size()) * 4) std::abort();
+    for (const auto& v : vh.vertices())
+      if (v.uv.x < 0 || v.uv.x > 1 || v.uv.y < 0 || v.uv.y > 1) std::abort();  // inside the glyph page
   }
   return 0;
 }

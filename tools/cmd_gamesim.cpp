@@ -149,13 +149,23 @@ class Session {
     GameSimScript::Sink sink = [this](uint8_t main, uint8_t sub, const std::string& bytes) {
       Frame(main, sub, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     };
+    GameSimScript::RawSink raw = [this](const std::string& bytes) {
+      std::vector<uint8_t> data(bytes.begin(), bytes.end());
+      for (auto& b : data) b ^= key_;
+      out_.insert(out_.end(), data.begin(), data.end());
+      std::error_code ec;
+      asio::write(socket_, asio::buffer(out_), ec);
+      out_.clear();
+    };
     GameSimScript::SetSink(&sink);
+    GameSimScript::SetRawSink(&raw);
     try {
       g_script->state->Call(function, args);
     } catch (const std::exception& e) {
       Line(std::string("script error ") + std::to_string(id_) + " in " + function + ": " + e.what());
     }
     GameSimScript::SetSink(nullptr);
+    GameSimScript::SetRawSink(nullptr);
   }
 
   // Appends one scrambled server frame to out_; false (and nothing sent) when
@@ -210,7 +220,8 @@ bool LoadScript(const std::string& path, Script& script) {
     script.state = std::make_unique<lua::State>();
     script.state->OpenNativeLibraries();
     script.state->Bind();
-    script.state->DoString("send = GameSim.send", "gamesim");
+    script.state->DoString("send, frame, write, sleep = GameSim.send, GameSim.frame, GameSim.write, GameSim.sleep",
+                           "gamesim");
     script.state->DoString(text.str(), "@" + path);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "gamesim: %s\n", e.what());

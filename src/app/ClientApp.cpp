@@ -2,9 +2,11 @@
 #include "app/ClientApp.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <string>
 
 #include "app/DevLuaHost.h"
 #include "luabind/BindingRegistry.h"
@@ -50,6 +52,30 @@ class ExitAfterBoot final : public Component {
   int frames_;
 };
 
+// Quits after the frame in which a log line containing a text was written:
+// tests and the demo wait for a script's own marker, not a frame count.
+class ExitOnLog final : public Component {
+ public:
+  class Watch final : public LogSink {
+   public:
+    explicit Watch(std::string text) : text_(std::move(text)) {}
+    void Write(const LogRecord& record) override {
+      if (record.message.find(text_) != std::string::npos) seen = true;
+    }
+    std::atomic<bool> seen{false};
+
+   private:
+    std::string text_;
+  };
+  explicit ExitOnLog(std::shared_ptr<Watch> watch) : watch_(std::move(watch)) {}
+  void LateUpdate() override {
+    if (watch_->seen) Application::Quit();
+  }
+
+ private:
+  std::shared_ptr<Watch> watch_;
+};
+
 // Writes the loading progress to the log while the boot waits for the
 // resources and the script package (the waiting panel shows the same values).
 class BootProgressLog final : public Component {
@@ -91,6 +117,11 @@ void BuildBootScene(const ClientOptions& o) {
   boot->AddComponent<Artifact>();
   boot->AddComponent<BootProgressLog>();
   if (o.exitAfterBoot >= 0) boot->AddComponent<ExitAfterBoot>(o.exitAfterBoot);
+  if (!o.exitOnLog.empty()) {
+    auto watch = std::make_shared<ExitOnLog::Watch>(o.exitOnLog);
+    Log::AddSink(watch);
+    boot->AddComponent<ExitOnLog>(watch);
+  }
 }
 }  // namespace
 

@@ -18,6 +18,7 @@ struct ClientOptions {
   std::string emitLuaApi;   // write the script API annotations here and exit
   bool devLuaHost = false;  // run the packaged scripts directly, without the boot stages
   int exitAfterBoot = -1;   // >= 0: quit this many frames after the boot reached HotfixRunning
+  std::string exitOnLog;    // not empty: quit after the frame that logged a line containing it
 };
 
 // Returns the process exit code.

@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
                "module's Initialize and Update, skipping the version check and the update");
   app.add_option("--exit-after-boot", o.exitAfterBoot,
                  "quit this many frames after the boot stages reached HotfixRunning");
+  app.add_option("--exit-on-log", o.exitOnLog,
+                 "quit after the frame in which a log line containing TEXT was written (a script's marker)");
   CLI11_PARSE(app, argc, argv);
   return orv::app::RunClient(o);
 }

@@ -38,6 +38,7 @@ struct Registry {
   std::vector<ClassInfo*> classes;
   std::map<std::string, ClassInfo*, std::less<>> byName;
   std::vector<std::pair<std::string, std::vector<std::pair<std::string, int64_t>>>> enums;
+  std::map<std::string, std::string, std::less<>> enumDescriptions;
   bool described = false;
 };
 
@@ -73,8 +74,13 @@ int CallConstructor(lua_State* L) {
   return Dispatch(L, c->constructors, 0, c->name.c_str());
 }
 
-// Class table __index: upvalue 1 static properties, 2 base class table.
+// Class table __index: upvalue 1 static properties, 2 base class table,
+// 3 constants and enumerations (read only).
 int ClassIndex(lua_State* L) {
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(3));
+  if (!lua_isnil(L, -1)) return 1;
+  lua_pop(L, 1);
   lua_pushvalue(L, 2);
   lua_rawget(L, lua_upvalueindex(1));
   if (const auto* m = static_cast<const Member*>(lua_touserdata(L, -1)); m && m->get) {
@@ -90,15 +96,23 @@ int ClassIndex(lua_State* L) {
   return lua_pushnil(L), 1;
 }
 
-// Class table __newindex: upvalue 1 static properties. Other keys are the
-// script's own fields on the class table.
+// Class table __newindex: upvalue 1 static properties, 2 the ClassInfo, 3
+// constants and enumerations. Other keys are the script's own fields on the
+// class table. Constants, enumerations and read-only properties raise an
+// error that names the class and the member.
 int ClassNewIndex(lua_State* L) {
+  const auto* c = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(3));
+  const bool constant = !lua_isnil(L, -1);
+  lua_pop(L, 1);
+  if (constant) return luaL_error(L, "%s.%s is a constant and cannot be assigned", c->name.c_str(), lua_tostring(L, 2));
   lua_pushvalue(L, 2);
   lua_rawget(L, lua_upvalueindex(1));
   const auto* m = static_cast<const Member*>(lua_touserdata(L, -1));
   lua_pop(L, 1);
   if (m) {
-    if (!m->set) return luaL_error(L, "%s is read-only", m->name.c_str());
+    if (!m->set) return luaL_error(L, "%s.%s is read-only", c->name.c_str(), m->name.c_str());
     lua_settop(L, 3);
     return m->set(L, m->setData.get());
   }
@@ -188,16 +202,6 @@ void BuildClass(lua_State* L, ClassInfo* c) {
     lua_pushcclosure(L, CallMethod, 1);
     lua_setfield(L, ct, m->name.c_str());
   }
-  for (const auto& m : c->members) {
-    if (m.kind == Member::Kind::Constant) {
-      if (m.constantIsString) lua_pushlstring(L, m.text.data(), m.text.size());
-      else lua_pushnumber(L, m.number);
-      lua_setfield(L, ct, m.name.c_str());
-    } else if (m.kind == Member::Kind::Enum) {
-      PushEnumTable(L, m.entries);
-      lua_setfield(L, ct, m.name.c_str());
-    }
-  }
   if (!c->constructors.empty()) {
     lua_pushlightuserdata(L, c);
     lua_pushboolean(L, 0);
@@ -215,12 +219,27 @@ void BuildClass(lua_State* L, ClassInfo* c) {
     lua_pushlightuserdata(L, const_cast<Member*>(&m));
     lua_setfield(L, -2, m.name.c_str());
   }
+  const int statics = lua_gettop(L);
   if (c->base && c->base->registered) PushGlobalTable(L, c->base->name);
   else lua_pushnil(L);
-  lua_pushvalue(L, -2);
-  lua_pushcclosure(L, ClassNewIndex, 1);
-  lua_setfield(L, -4, "__newindex");
-  lua_pushcclosure(L, ClassIndex, 2);
+  lua_newtable(L);  // constants and enumerations, behind __index so that assignments reach __newindex
+  const int constants = lua_gettop(L);
+  for (const auto& m : c->members) {
+    if (m.kind == Member::Kind::Constant) {
+      if (m.constantIsString) lua_pushlstring(L, m.text.data(), m.text.size());
+      else lua_pushnumber(L, m.number);
+      lua_setfield(L, constants, m.name.c_str());
+    } else if (m.kind == Member::Kind::Enum) {
+      PushEnumTable(L, m.entries);
+      lua_setfield(L, constants, m.name.c_str());
+    }
+  }
+  lua_pushvalue(L, statics);
+  lua_pushlightuserdata(L, c);
+  lua_pushvalue(L, constants);
+  lua_pushcclosure(L, ClassNewIndex, 3);
+  lua_setfield(L, statics - 1, "__newindex");
+  lua_pushcclosure(L, ClassIndex, 3);  // statics, base, constants
   lua_setfield(L, -2, "__index");
   lua_setmetatable(L, ct);
   lua_pop(L, 1);
@@ -240,7 +259,9 @@ void BindingRegistry::AddClass(ClassInfo* info) {
   r.byName[info->name] = info;
 }
 
-void BindingRegistry::AddEnum(const std::string& name, std::vector<std::pair<std::string, int64_t>> entries) {
+void BindingRegistry::AddEnum(const std::string& name, std::vector<std::pair<std::string, int64_t>> entries,
+                              std::string description) {
+  R().enumDescriptions[name] = std::move(description);
   for (auto& e : R().enums)
     if (e.first == name) {
       e.second = std::move(entries);
@@ -265,6 +286,17 @@ void BindingRegistry::Describe() {
 const std::vector<ClassInfo*>& BindingRegistry::classes() {
   Describe();
   return R().classes;
+}
+
+const std::vector<std::pair<std::string, BindingRegistry::EnumEntries>>& BindingRegistry::enums() {
+  Describe();
+  return R().enums;
+}
+
+const std::string& BindingRegistry::EnumDescription(const std::string& name) {
+  static const std::string none;
+  auto it = R().enumDescriptions.find(name);
+  return it == R().enumDescriptions.end() ? none : it->second;
 }
 
 const ClassInfo* BindingRegistry::FindClass(const std::string& name) {
@@ -312,63 +344,6 @@ void BindingRegistry::BindAll(lua_State* L) {
     }
   }
   lua_settop(L, top);
-}
-
-void BindingRegistry::WriteAnnotations(std::ostream& out) {
-  Describe();
-  auto& r = R();
-  out << "---@meta\n-- Script API of the client, written by orv-client --emit-lua-api.\n\n";
-  std::vector<ClassInfo*> sorted = r.classes;
-  std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->name < b->name; });
-  auto params = [](const Overload& o, std::ostream& os, bool declare) {
-    for (size_t i = 0; i < o.params.size(); ++i) {
-      if (declare) os << "---@param p" << (i + 1) << " " << o.params[i]() << "\n";
-      else os << (i ? ", " : "") << "p" << (i + 1);
-    }
-  };
-  for (ClassInfo* c : sorted) {
-    out << "---@class " << c->name;
-    if (c->base && c->base->registered) out << " : " << c->base->name;
-    out << "\n";
-    for (const auto& m : c->members) {
-      if (m.kind == Member::Kind::Property || m.kind == Member::Kind::StaticProperty ||
-          m.kind == Member::Kind::Constant)
-        out << "---@field " << m.name << " " << (m.field ? LuaTypeOfField(*m.field) : m.type ? m.type() : "any")
-            << (m.kind == Member::Kind::Property ? "" : " class-wide") << (m.set || m.kind == Member::Kind::Constant ? "" : " read-only")
-            << "\n";
-      else if (m.kind == Member::Kind::Enum)
-        out << "---@field " << m.name << " " << c->name << "." << m.name << "\n";
-    }
-    out << c->name << " = {}\n\n";
-    for (const auto& o : c->constructors) {
-      params(o, out, true);
-      out << "---@return " << c->name << "\nfunction " << c->name << ".New(";
-      params(o, out, false);
-      out << ") end\n\n";
-    }
-    for (const auto& m : c->members) {
-      if (m.kind != Member::Kind::Method && m.kind != Member::Kind::Static) continue;
-      for (size_t i = 0; i < m.overloads.size(); ++i) {
-        const Overload& o = m.overloads[i];
-        params(o, out, true);
-        if (o.returns) out << "---@return " << o.returns() << "\n";
-        out << "function " << c->name << (m.kind == Member::Kind::Method ? ":" : ".") << m.name << "(";
-        params(o, out, false);
-        out << ") end\n\n";
-      }
-    }
-    for (const auto& m : c->members) {
-      if (m.kind != Member::Kind::Enum) continue;
-      out << "---@enum " << c->name << "." << m.name << "\n" << c->name << "." << m.name << " = {\n";
-      for (const auto& [k, v] : m.entries) out << "  " << k << " = " << v << ",\n";
-      out << "}\n\n";
-    }
-  }
-  for (const auto& [name, entries] : r.enums) {
-    out << "---@enum " << name << "\n" << name << " = {\n";
-    for (const auto& [k, v] : entries) out << "  " << k << " = " << v << ",\n";
-    out << "}\n\n";
-  }
 }
 
 }  // namespace orv::lua

@@ -32,17 +32,24 @@ class BindingRegistry {
 
   // Used by Class<T> and Enum while the binders run.
   static void AddClass(ClassInfo* info);
-  static void AddEnum(const std::string& name, std::vector<std::pair<std::string, int64_t>> entries);
+  static void AddEnum(const std::string& name, std::vector<std::pair<std::string, int64_t>> entries,
+                      std::string description = {});
 
   // Runs the binders once.
   static void Describe();
   static const std::vector<ClassInfo*>& classes();
   static const ClassInfo* FindClass(const std::string& name);
+  // The top-level enumerations (global tables of names and numbers).
+  using EnumEntries = std::vector<std::pair<std::string, int64_t>>;
+  static const std::vector<std::pair<std::string, EnumEntries>>& enums();
+  static const std::string& EnumDescription(const std::string& name);
 
   // Creates every class table, enumeration and global function in a state.
   static void BindAll(lua_State* L);
 
-  // Writes Lua language-server annotations for everything exposed.
+  // Writes Lua language-server annotations for everything exposed: the
+  // prelude's value types and globals, the native modules, then every class
+  // and enumeration with its descriptions and parameter names (Annotations.cpp).
   static void WriteAnnotations(std::ostream& out);
 };
 

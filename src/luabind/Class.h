@@ -355,18 +355,23 @@ class Class {
     o.params = detail::ParamNames<A...>();
     o.returns = &Stack<std::shared_ptr<T>>::Name;
     info_.constructors.push_back(std::move(o));
+    last_ = Last{kConstructors, static_cast<int>(info_.constructors.size()) - 1};
     return *this;
   }
 
   template <class F>
   Class& Method(const std::string& name, F f) {
-    info_.AddMember(Member::Kind::Method, name).overloads.push_back(detail::MakeOverload<detail::Method<T, F>>(f));
+    auto& overloads = Add(Member::Kind::Method, name).overloads;
+    overloads.push_back(detail::MakeOverload<detail::Method<T, F>>(f));
+    last_.overload = static_cast<int>(overloads.size()) - 1;
     return *this;
   }
 
   template <class F>
   Class& Static(const std::string& name, F f) {
-    info_.AddMember(Member::Kind::Static, name).overloads.push_back(detail::MakeOverload<detail::Function<F>>(f));
+    auto& overloads = Add(Member::Kind::Static, name).overloads;
+    overloads.push_back(detail::MakeOverload<detail::Function<F>>(f));
+    last_.overload = static_cast<int>(overloads.size()) - 1;
     return *this;
   }
 
@@ -374,7 +379,7 @@ class Class {
   template <class M>
     requires(!std::is_function_v<M>)
   Class& Property(const std::string& name, M T::*field) {
-    Member& m = info_.AddMember(Member::Kind::Property, name);
+    Member& m = Add(Member::Kind::Property, name);
     m.get = &detail::Field<T, M>::Get;
     m.set = &detail::Field<T, M>::Set;
     m.getData = m.setData = std::make_shared<M T::* const>(field);
@@ -384,7 +389,7 @@ class Class {
   // A read-only property through a const getter.
   template <class G>
   Class& Property(const std::string& name, G getter) {
-    Member& m = info_.AddMember(Member::Kind::Property, name);
+    Member& m = Add(Member::Kind::Property, name);
     m.get = &detail::Getter<T, G>::Call;
     m.getData = std::make_shared<const G>(getter);
     m.type = &Stack<StackType<typename detail::Getter<T, G>::Type>>::Name;
@@ -394,7 +399,7 @@ class Class {
   template <class G, class S>
   Class& Property(const std::string& name, G getter, S setter) {
     Property(name, getter);
-    Member& m = info_.AddMember(Member::Kind::Property, name);
+    Member& m = Add(Member::Kind::Property, name);
     m.set = &detail::Setter<T, S>::Call;
     m.setData = std::make_shared<const S>(setter);
     return *this;
@@ -403,7 +408,7 @@ class Class {
   // A class-wide property through a getter (and a setter).
   template <class G>
   Class& StaticProperty(const std::string& name, G getter) {
-    Member& m = info_.AddMember(Member::Kind::StaticProperty, name);
+    Member& m = Add(Member::Kind::StaticProperty, name);
     m.get = &detail::StaticGetter<G>::Call;
     m.getData = std::make_shared<const G>(getter);
     m.type = &Stack<StackType<typename detail::StaticGetter<G>::Type>>::Name;
@@ -412,7 +417,7 @@ class Class {
   template <class G, class S>
   Class& StaticProperty(const std::string& name, G getter, S setter) {
     StaticProperty(name, getter);
-    Member& m = info_.AddMember(Member::Kind::StaticProperty, name);
+    Member& m = Add(Member::Kind::StaticProperty, name);
     m.set = &detail::StaticSetter<S>::Call;
     m.setData = std::make_shared<const S>(setter);
     return *this;
@@ -420,7 +425,7 @@ class Class {
   // A class-wide variable, read and write (or read only for a const one).
   template <class V>
   Class& StaticVariable(const std::string& name, V* variable) {
-    Member& m = info_.AddMember(Member::Kind::StaticProperty, name);
+    Member& m = Add(Member::Kind::StaticProperty, name);
     using W = std::remove_const_t<V>;
     m.get = &detail::StaticVariable<W>::Get;
     m.getData = std::make_shared<W* const>(const_cast<W*>(variable));
@@ -433,13 +438,13 @@ class Class {
   }
 
   Class& Constant(const std::string& name, double value) {
-    Member& m = info_.AddMember(Member::Kind::Constant, name);
+    Member& m = Add(Member::Kind::Constant, name);
     m.number = value;
     m.type = &detail::NumberName;
     return *this;
   }
   Class& Constant(const std::string& name, const std::string& value) {
-    Member& m = info_.AddMember(Member::Kind::Constant, name);
+    Member& m = Add(Member::Kind::Constant, name);
     m.constantIsString = true;
     m.text = value;
     m.type = &detail::StringName;
@@ -450,7 +455,7 @@ class Class {
   // An enumeration nested in the class table (Name.EnumName.Value).
   template <class E>
   Class& Enum(const std::string& name, std::initializer_list<std::pair<const char*, E>> values) {
-    Member& m = info_.AddMember(Member::Kind::Enum, name);
+    Member& m = Add(Member::Kind::Enum, name);
     m.entries.clear();
     for (auto& [k, v] : values) m.entries.emplace_back(k, static_cast<int64_t>(v));
     EnumTable<E>::name() = info_.name + "." + name;
@@ -458,18 +463,52 @@ class Class {
     return *this;
   }
 
+ // A one-line description of what was registered last (the class itself
+  // before any member), and for a function, method or constructor the
+  // parameter names of its declaration. Both go to the annotation file.
+  //   .Static("Connect", &OrvNetwork::Connect).Doc("Disconnects, then connects.", {"address", "port"})
+  Class& Doc(std::string description, std::initializer_list<const char*> paramNames = {}) {
+    std::vector<std::string> names(paramNames.begin(), paramNames.end());
+    if (last_.member == kClass) {
+      info_.description = std::move(description);
+    } else if (last_.member == kConstructors) {
+      info_.constructors[static_cast<size_t>(last_.overload)].paramNames = std::move(names);
+      if (info_.description.empty()) info_.description = std::move(description);
+    } else {
+      Member& m = info_.members[static_cast<size_t>(last_.member)];
+      if (!description.empty()) m.description = std::move(description);
+      if (last_.overload >= 0) m.overloads[static_cast<size_t>(last_.overload)].paramNames = std::move(names);
+    }
+    return *this;
+  }
+
  private:
+  static constexpr int kClass = -1, kConstructors = -2;
+  struct Last {
+    int member = kClass;  // index into info_.members, or kClass / kConstructors
+    int overload = -1;    // the overload (or constructor) registered last
+  };
+
+  Member& Add(Member::Kind kind, const std::string& name) {
+    Member& m = info_.AddMember(kind, name);
+    last_ = Last{static_cast<int>(&m - info_.members.data()), -1};
+    return m;
+  }
+
   ClassInfo& info_;
+  Last last_;
 };
 
 // A top-level enumeration (a global table of names and numbers).
+// `description`: one line for the annotation file.
 template <class E>
-void Enum(const std::string& name, std::initializer_list<std::pair<const char*, E>> values) {
+void Enum(const std::string& name, std::initializer_list<std::pair<const char*, E>> values,
+          std::string description = {}) {
   std::vector<std::pair<std::string, int64_t>> entries;
   for (auto& [k, v] : values) entries.emplace_back(k, static_cast<int64_t>(v));
   EnumTable<E>::name() = name;
   EnumTable<E>::entries() = entries;
-  BindingRegistry::AddEnum(name, std::move(entries));
+  BindingRegistry::AddEnum(name, std::move(entries), std::move(description));
 }
 
 }  // namespace orv::lua

@@ -31,6 +31,7 @@ struct Overload {
   int arity = 0;                     // script arguments, self not counted
   bool (*match)(lua_State* L, int first) = nullptr;
   std::vector<TypeNameFn> params;    // Lua type names, for annotations
+  std::vector<std::string> paramNames;  // the declaration's parameter names (Class::Doc)
   TypeNameFn returns = nullptr;      // null for none
 };
 
@@ -53,6 +54,7 @@ struct Member {
   std::string text;
   // Enumerations: names and values, in declaration order.
   std::vector<std::pair<std::string, int64_t>> entries;
+  std::string description;  // one line, for the annotation file (Class::Doc)
 };
 
 struct ClassInfo {
@@ -67,6 +69,7 @@ struct ClassInfo {
   bool registered = false;
   std::vector<Overload> constructors;
   std::vector<Member> members;
+  std::string description;  // one line, for the annotation file (Class::Doc)
 
   bool IsA(const ClassInfo* other) const {
     for (const ClassInfo* c = this; c; c = c->base)

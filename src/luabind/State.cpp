@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
 #include "luabind/BindingRegistry.h"
 #include "luabind/FileLoader.h"
 #include "luabind/LuaApi.h"
@@ -287,6 +288,7 @@ void State::Start() {
 }
 
 std::optional<Args> State::Invoke(int nargs, bool collectResults, const char* what) {
+  ORV_ASSERT_MAIN_THREAD();  // every script entry but the two below comes through here
   // Stack: ... handler function args
   const int handler = lua_gettop(L_) - nargs - 1;
   const int status = lua_pcall(L_, nargs, collectResults ? LUA_MULTRET : 0, handler);
@@ -369,6 +371,7 @@ bool State::PushFunction(const std::string& first, const std::string* second) {
 }
 
 bool State::Call(const std::string& module, const std::string& func, const Args& args) {
+  ORV_ASSERT_MAIN_THREAD();
   const int base = lua_gettop(L_);
   lua_rawgeti(L_, LUA_REGISTRYINDEX, slot::Traceback);
   if (!PushFunction(module, &func)) {
@@ -452,6 +455,7 @@ void State::FullCollect() { lua_gc(L_, LUA_GCCOLLECT, 0); }
 size_t State::memoryInUse() const { return alloc_->used; }
 
 void State::RunBeat(Beat beat, double time, double deltaTime) {
+  ORV_ASSERT_MAIN_THREAD();
   if (!started_) return;
   const int top = lua_gettop(L_);
   lua_rawgeti(L_, LUA_REGISTRYINDEX, slot::Traceback);

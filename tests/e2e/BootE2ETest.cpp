@@ -2,6 +2,11 @@
 // The real orv-client, headless, booting against a real nginx that serves the
 // demo content over HTTPS with a certificate from a CA made for the test.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -38,6 +43,9 @@ int Count(const std::string& text, const std::string& fragment) {
   return n;
 }
 
+// The demo script's marker once its base package is installed (or found in place).
+const char* const kDone = "Demo: the base package installed";
+
 class BootE2ETest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -51,6 +59,24 @@ class BootE2ETest : public ::testing::Test {
   }
   void TearDown() override {
     if (started_) RunCommand(Script() + " stop " + (dir_ / "server").string());
+    if (simPid_ > 0) kill(simPid_, SIGTERM);
+  }
+  // The demo's game server (orv-tools gamesim with content/demo/server/gamesim.lua), its
+  // address published in the tree as the demo's scripts expect it.
+  void StartGameSim() {
+    const int port = FreePort();
+    WriteFile(dir_ / "tree/TW/GameServer.txt", "127.0.0.1:" + std::to_string(port) + "\n");
+    std::string out;
+    ASSERT_EQ(RunCommand(std::string(ORV_TOOLS_EXE) + " gamesim --port " + std::to_string(port) + " --settings " +
+                             (dir_ / "settings.json").string() + " --script " +
+                             (content_ / "server/gamesim.lua").string() + " > " + (dir_ / "gamesim.log").string() +
+                             " 2>&1 & echo $!",
+                         &out),
+              0);
+    simPid_ = std::stoi(out);
+    for (int i = 0; i < 100 && ReadFile(dir_ / "gamesim.log").find("listening") == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_NE(ReadFile(dir_ / "gamesim.log").find("listening"), std::string::npos) << ReadFile(dir_ / "gamesim.log");
   }
   static std::string Script() { return std::string(ORV_SOURCE_DIR) + "/scripts/resource-server"; }
 
@@ -71,13 +97,14 @@ class BootE2ETest : public ::testing::Test {
     ASSERT_EQ(RunCommand(cmd, &out), 0) << out;
     started_ = true;
   }
-  // One client run; returns its log.
+  // One client run, until the demo script says its base package is in place
+  // (the last thing its first frames do) or `frames` have gone by; returns its log.
   std::string RunClient(int frames, const std::string& env = "LANG=zh_TW.UTF-8") {
     const fs::path logFile = dir_ / ("client" + std::to_string(++runs_) + ".log");
     std::string out;
     const std::string cmd = env + " " + ORV_CLIENT_EXE + " --headless --settings " + (dir_ / "settings.json").string() +
                             " --data " + (dir_ / "persistent").string() + " --cache " + (dir_ / "cache").string() +
-                            " --frames " + std::to_string(frames) + " --exit-after-boot 30 --log-file " +
+                            " --frames " + std::to_string(frames) + " --exit-on-log '" + kDone + "' --log-file " +
                             logFile.string();
     EXPECT_EQ(RunCommand(cmd, &out), 0) << out;
     return ReadFile(logFile);
@@ -95,11 +122,13 @@ class BootE2ETest : public ::testing::Test {
   int port_ = 0;
   int runs_ = 0;
   bool started_ = false;
+  pid_t simPid_ = -1;
 };
 
 TEST_F(BootE2ETest, BootsFromAnEmptyFolderThenFetchesOnlyWhatChanged) {
   BuildTree();
   StartServer();
+  StartGameSim();
 
   // First run: version check, configuration, script package, main module.
   std::string log = RunClient(600);
@@ -113,15 +142,22 @@ TEST_F(BootE2ETest, BootsFromAnEmptyFolderThenFetchesOnlyWhatChanged) {
   EXPECT_TRUE(HasRecord(list, "Lua/Logic/Demo/Greeter.lua")) << list;
   EXPECT_TRUE(fs::exists(dir_ / "persistent/Lua/Logic/LuaArtifact.lua"));
   // The demo's script fetched the base package; its packs were unpacked in place.
-  EXPECT_NE(log.find("Demo: the base package installed"), std::string::npos) << log;
+  EXPECT_NE(log.find(kDone), std::string::npos) << log;
   EXPECT_EQ(Count(log, ".zfp?"), 2) << log;
   for (const char* f : {"Data/stories.json", "Data/npcs.json", "Z_AssetsBundleData/Welcome.txt"})
     EXPECT_EQ(ReadFile(dir_ / "persistent" / f), ReadFile(content_ / "BasePackage" / f)) << f;
   EXPECT_TRUE(fs::exists(dir_ / "persistent/BasePackageList.txt"));
+  // Then the script logged in to the game server and read its answers.
+  for (const char* line : {"Demo: the game server answers (0): Welcome, newcomer! You are visitor 1",
+                           "Demo: server 7, game clock year 1024 month 5 day 14 09:30",
+                           "Demo: the game server confirms the move to (300, 10)"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  EXPECT_NE(ReadFile(dir_ / "gamesim.log").find("recv 1 main=1 sub=0 len=9 payload=086e6577636f6d6572"), std::string::npos)
+      << ReadFile(dir_ / "gamesim.log");
 
   // Second run: everything is in place.
   log = RunClient(600);
-  EXPECT_NE(log.find("HotfixRunning"), std::string::npos) << log;
+  EXPECT_NE(log.find(kDone), std::string::npos) << log;
   EXPECT_EQ(ScriptFetches(log), 0) << log;
   EXPECT_EQ(Count(log, ".zfp?"), 0) << log;
 

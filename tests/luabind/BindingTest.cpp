@@ -319,7 +319,7 @@ TEST_F(BindingTest, RegistryFieldsAndBasesMakeTheScriptFace) {
   lua::BindingRegistry::WriteAnnotations(api);
   for (const char* line : {"---@class Widget : Component\n", "---@field size integer\n", "---@field span Vector2\n",
                            "---@field anchor Transform\n", "---@field tags string[]\n",
-                           "---@field backgroundColor Color\n"})
+                           "---@field backgroundColor Color The colour it clears to.\n"})
     EXPECT_NE(api.str().find(line), std::string::npos) << line;
 }
 

@@ -17,6 +17,7 @@
 #include "client/scripting/LuaHelper.h"
 #include "client/scripting/LuaLocalizer.h"
 #include "client/scripting/ScriptPackage.h"
+#include "engine/assets/AssetBundle.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
 #include "engine/web/WebRequest.h"
@@ -29,6 +30,7 @@ void ResetClassWideState() {
   engine::WebRequest::SetExtraCaFile("");
   engine::Application::SetSystemLanguage(engine::SystemLanguage::Unknown);  // from LC_ALL/LANG again
   engine::Application::SetInternetReachabilityOverride(-1);
+  engine::AssetBundle::UnloadAllAssetBundles(false);
 
   // Settings and configuration.
   Settings::LoadJson(nlohmann::json::object());

@@ -216,7 +216,9 @@ Coroutines::CoroutineInfoPtr Coroutines::Start(Routine enumerator, CoroutineNoti
 }
 
 void Coroutines::Launch(const CoroutineInfoPtr& info) {
-  engine::Coroutine c = StartCoroutine(Drive(info));
+  // The driving routine is a step function: one engine resumption steps the
+  // task directly, with no coroutine frame of its own in between.
+  engine::Coroutine c = StartCoroutine(engine::RoutineStep{&Coroutines::StepTask, info});
   // The first step already ran. A task that parked in it has no driving
   // routine until it is continued, so it keeps its handle cleared.
   if (c.IsDone() && !info->ended) return;
@@ -276,36 +278,37 @@ bool Coroutines::NeedDelay(CoroutineInfo& info) {
 // keeps the routine's handle (`coroutine`), and a strong reference both ways
 // would keep a never-ending task alive after the scheduler is gone. While the
 // task runs, the task list (or the event it is parked on) owns the record.
-Routine Coroutines::Drive(std::weak_ptr<CoroutineInfo> record) {
-  Wait next;
-  while (DriveStep(record, next)) co_yield std::move(next);
+bool Coroutines::StepTask(engine::Component* owner, const std::shared_ptr<void>& record, Wait& next) {
+  return static_cast<Coroutines*>(owner)->DriveStep(record, next);
 }
 
-bool Coroutines::DriveStep(const std::weak_ptr<CoroutineInfo>& record, Wait& next) {
-  CoroutineInfoPtr info = record.lock();
-  if (!info) return false;
+// `record` is the task's record, held by the engine for the step. It is cast
+// to an owning pointer only on the rare paths that keep or hand it on (the
+// end and the parking), not on every step.
+bool Coroutines::DriveStep(const std::shared_ptr<void>& record, Wait& next) {
+  CoroutineInfo& task = *static_cast<CoroutineInfo*>(record.get());
   ENotifyCause cause = ENotifyCause::Break;
-  if (info->stopped) {
+  if (task.stopped) {
     // cause stays Break
-  } else if (info->timeout > 0 && Time::time() > info->timeout) {
+  } else if (task.timeout > 0 && Time::time() > task.timeout) {
     cause = ENotifyCause::TimeOut;
-  } else if (NeedDelay(*info)) {
-    ++info->delay;
+  } else if (NeedDelay(task)) {
+    ++task.delay;
     next = Wait{};
     return true;
   } else {
-    ExecuteResult r = info->Execute();
+    ExecuteResult r = task.Execute();
     switch (r.executeState) {
       case EExecuteState::Continue: next = std::move(r.current); return true;
       case EExecuteState::Pending:
-        if (auto ev = r.current.objectAs<CoroutineEvent>()) ev->Pending(info);
-        info->coroutine = engine::Coroutine{};
+        if (auto ev = r.current.objectAs<CoroutineEvent>()) ev->Pending(std::static_pointer_cast<CoroutineInfo>(record));
+        task.coroutine = engine::Coroutine{};
         return false;  // no notification, stays listed
       case EExecuteState::Break: cause = ENotifyCause::Ok; break;
       case EExecuteState::Error: cause = ENotifyCause::Error; break;
     }
   }
-  End(info, cause);
+  End(std::static_pointer_cast<CoroutineInfo>(record), cause);
   return false;
 }
 

@@ -191,8 +191,8 @@ class Coroutines final : public engine::Component {
 
  private:
   static engine::Handle<Coroutines> m_Instance;
-  engine::Routine Drive(std::weak_ptr<CoroutineInfo> record);
-  bool DriveStep(const std::weak_ptr<CoroutineInfo>& record, engine::Wait& next);
+  static bool StepTask(engine::Component* owner, const std::shared_ptr<void>& record, engine::Wait& next);
+  bool DriveStep(const std::shared_ptr<void>& record, engine::Wait& next);
   void Launch(const CoroutineInfoPtr& info);
   bool NeedDelay(CoroutineInfo& info);
   void End(const CoroutineInfoPtr& info, ENotifyCause cause);

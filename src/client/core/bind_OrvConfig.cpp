@@ -7,7 +7,11 @@
 ORV_LUA_BINDING(OrvConfig) {
   using orv::OrvConfig;
   orv::lua::Class<OrvConfig>("OrvConfig")
+      .Doc("The run-time configuration downloaded after the version check (\"config.txt\").")
       .Constructor<>()
+      .Doc("A configuration with the defaults.")
       .StaticProperty("Instance", &OrvConfig::Instance)
-      .Property("OriginalJson", &OrvConfig::OriginalJson);
+      .Doc("The configuration in force.")
+      .Property("OriginalJson", &OrvConfig::OriginalJson)
+      .Doc("The JSON text it was read from.");
 }

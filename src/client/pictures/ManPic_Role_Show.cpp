@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/gfx/Material.h"
+#include "engine/gfx/SortingGroup.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/SpriteRenderer.h"
 #include "engine/gfx/Texture.h"
@@ -87,6 +88,9 @@ bool DynamicAtlasInfo::AddSprite(const std::shared_ptr<Texture>& texture, int32_
 // ---- SpriteRendererSets ----------------------------------------------------------
 
 SpriteRendererSets::SpriteRendererSets(SpriteRenderer& mainRenderer) {
+  // The layers sort as one picture among the other renderers.
+  if (!mainRenderer.gameObject()->GetComponent<engine::SortingGroup>())
+    mainRenderer.gameObject()->AddComponent<engine::SortingGroup>();
   mainRenderer.setEnabled(false);
   engine::Transform* parent = mainRenderer.transform();
   auto make = [&](const std::string& name, float z) {
@@ -160,7 +164,6 @@ void ManPic_Role_Show::Initialize(int32_t aKind, Man_Role_Show_FixPosCallback ac
     m_RawDataLen = m_picSize * 4;
     m_RawData.assign(static_cast<size_t>(m_RawDataLen), 0);
   }
-  r->drawMode = engine::SpriteDrawMode::Simple;
   m_fixPosCallBack = std::move(acallback);
   m_RawData_Role_Off = 256 - 256 * m_BaseRawSize;
   if (!defaultMaterial) defaultMaterial = r->material();

@@ -259,6 +259,14 @@ void OrvResource::ResetClassStateForTests() {
   g_streamingCopy = nullptr;
   SetGarbageCollector(nullptr);
   SetFreeSpaceProbe(nullptr);
+  bundleContainer.Clear();
+  assets.clear();
+  assetRequests.clear();
+  bundleRequests.clear();
+  unloadRequests.clear();
+  m_BuList.clear();
+  m_loadList.clear();
+  decompressStreamAssetProgress = 0;
 }
 
 bool OrvResource::LoadFromStreamingAsset() { return !WasUpdated && resdeps::ConfigEnableLoadFromStreamingAsset(); }

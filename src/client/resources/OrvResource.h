@@ -286,10 +286,6 @@ class OrvResource final : public engine::Component {
   using ScriptDataCall = std::function<void(const lua::Callback& callback, const std::string& name,
                                             const std::shared_ptr<DataReader>& reader, const lua::Value* extra)>;
   static inline ScriptDataCall scriptDataCall;
-  // Copies an object template for ResourcesLoad (set where templates are
-  // known); nullptr for other assets.
-  static inline std::function<std::shared_ptr<engine::Object>(const std::shared_ptr<engine::Object>&)>
-      instantiateTemplate;
 
   // The queue's state.
   static inline BundleContainer bundleContainer;

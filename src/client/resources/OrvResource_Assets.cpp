@@ -23,6 +23,7 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleCreateRequest.h"
 #include "engine/assets/AssetBundleRequest.h"
+#include "engine/assets/ObjectTemplate.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Engine.h"
@@ -214,8 +215,10 @@ void OrvResource::ResourcesLoadData(const std::string& path, lua::Callback callb
 std::shared_ptr<engine::Object> OrvResource::ResourcesLoad(const std::string& path) {
   auto asset = engine::Resources::Load(path);
   if (!asset) return nullptr;
-  if (instantiateTemplate)
-    if (auto copy = instantiateTemplate(asset)) return copy;
+  if (auto* tpl = dynamic_cast<engine::ObjectTemplate*>(asset.get())) {
+    engine::GameObject* copy = tpl->Instantiate();
+    return copy ? std::static_pointer_cast<engine::Object>(copy->shared_from_this()) : nullptr;
+  }
   return asset;
 }
 

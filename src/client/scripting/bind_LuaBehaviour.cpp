@@ -4,4 +4,8 @@
 #include "client/scripting/LuaBehaviour.h"
 #include "luabind/Class.h"
 
-ORV_LUA_BINDING(LuaBehaviour) { orv::lua::Class<orv::LuaBehaviour>("LuaBehaviour").Base<orv::engine::Component>(); }
+ORV_LUA_BINDING(LuaBehaviour) {
+  orv::lua::Class<orv::LuaBehaviour>("LuaBehaviour")
+      .Base<orv::engine::Component>()
+      .Doc("Gives a scene object its own script module, named after the object (\"UI_\" becomes \"UI\", \"(Clone)\" is dropped).");
+}

@@ -14,11 +14,19 @@ bool EditorP() { return orv::LuaHelper::isEditor; }
 ORV_LUA_BINDING(LuaHelper) {
   using orv::LuaHelper;
   orv::lua::Class<LuaHelper>("LuaHelper")
+      .Doc("Helpers for scripts: defines that switch features, and the platform values.")
       .Static("CheckDefine", &LuaHelper::CheckDefine)
+      .Doc("Whether a define is set.", {"define"})
       .Static("AddDefine", &LuaHelper::AddDefine)
+      .Doc("Sets a define.", {"define"})
       .Static("RemoveDefine", &LuaHelper::RemoveDefine)
+      .Doc("Clears a define.", {"define"})
       .StaticProperty("isApplePlatform", &AppleP)
+      .Doc("Running on an Apple platform.")
       .StaticProperty("isAndroidPlatform", &AndroidP)
+      .Doc("Running as the Android build.")
       .StaticProperty("isStandalone", &StandaloneP)
-      .StaticProperty("isEditor", &EditorP);
+      .Doc("Running as a desktop build.")
+      .StaticProperty("isEditor", &EditorP)
+      .Doc("Running in the editor.");
 }

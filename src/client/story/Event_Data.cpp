@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "client/net/DataReader.h"
+#include "client/resources/OrvResource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -61,13 +62,13 @@ void Event_Data::Initialize() {
 }
 
 void Event_Data::LoadEveData() {
-  if (!g_loader) {
-    engine::Log::Error("Event_Data LoadEveData: no data loader");
-    return;
-  }
   // The flags are those of the tables: a file read earlier (none, in the
   // client) would count as in.
-  for (int i = 0; i < kEventFileCount; ++i) g_loader(EventFileName(static_cast<EventFile>(i)), kReaders[i]);
+  for (int i = 0; i < kEventFileCount; ++i) {
+    const std::string name = EventFileName(static_cast<EventFile>(i));
+    if (g_loader) g_loader(name, kReaders[i]);
+    else OrvResource::LoadData(name, kReaders[i]);
+  }
 }
 
 void Event_Data::ReadFile(EventFile file, DataReader& reader) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Event_Data: the story tables for the whole run. Initialize requests the
 // nine files once; each arrives through the data loader with its reader as
-// the callback, in any order; when the last one is in, the change points and
+// the callback (OrvResource::LoadData), in any order; when the last one is in, the change points and
 // the lookup table are built and `initialized` is set. The tables are never
 // cleared or reloaded. The queries (class-wide) read the tables as they are,
 // so before the files are in they answer false / none / 0.
@@ -46,8 +46,8 @@ class Event_Data final : public engine::Component {
   static inline bool initialized = false;
   static inline bool initializzing = false;
 
-  // Where the files come from. Until one is set, Initialize logs an error
-  // and requests nothing.
+  // Where the files come from: OrvResource::LoadData unless another loader
+  // is set (tests, tools). An empty loader goes back to OrvResource.
   static void SetDataLoader(DataLoader loader);
 
   // Starts loading once.

@@ -34,9 +34,9 @@ Image* AddImage(RectTransform* rt, Color c, bool raycastTarget) {
 
 Text* AddText(RectTransform* rt, int size, Color c) {
   auto* t = rt->gameObject()->AddComponent<Text>();
-  t->fontSize = size;
+  t->setFontSize(size);
   t->setColor(c);
-  t->alignment = TextAnchor::MiddleCenter;
+  t->setAlignment(TextAnchor::MiddleCenter);
   t->raycastTarget = false;
   return t;
 }

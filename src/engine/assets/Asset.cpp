@@ -8,6 +8,7 @@
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/FontAsset.h"
 #include "engine/assets/NavMeshAsset.h"
+#include "engine/assets/ObjectTemplate.h"
 #include "engine/assets/SpriteAtlas.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/TextAsset.h"
@@ -79,6 +80,7 @@ std::shared_ptr<Object> DecodeAsset(AssetSource src, AssetType wanted) {
         return m;
       }
       case AssetType::SpriteAtlas: return SpriteAtlas::Parse(name, text, src);
+      case AssetType::ObjectTemplate: return std::make_shared<ObjectTemplate>(name, text, src.resolve);
       case AssetType::TextAsset: return std::make_shared<TextAsset>(name, std::move(src.bytes));
       case AssetType::AudioClip: {
         if (AudioClip::Sniff(src.bytes) == AudioClip::Format::Unknown) return refuse("not OGG or WAV data");

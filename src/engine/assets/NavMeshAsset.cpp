@@ -1,11 +1,25 @@
 // SPDX-License-Identifier: MIT
 #include "engine/assets/NavMeshAsset.h"
 
+#include "engine/core/Log.h"
+#include "engine/nav/NavMeshData.h"
+
 namespace orv::engine {
 
 NavMeshAsset::NavMeshAsset(std::string name, std::vector<uint8_t> bytes)
     : Asset(AssetType::NavMeshData, std::move(name)), bytes_(std::move(bytes)) {}
 
-void NavMeshAsset::ReleaseResources() { std::vector<uint8_t>().swap(bytes_); }
+std::shared_ptr<NavMeshData> NavMeshAsset::navMeshData() {
+  if (data_ || bytes_.empty()) return data_;
+  std::string error;
+  data_ = NavMeshData::FromBytes(bytes_.data(), bytes_.size(), &error);
+  if (!data_) Log::Error("Navigation data " + name() + ": " + error);
+  return data_;
+}
+
+void NavMeshAsset::ReleaseResources() {
+  data_.reset();
+  std::vector<uint8_t>().swap(bytes_);
+}
 
 }  // namespace orv::engine

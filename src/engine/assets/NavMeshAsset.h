@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-// Navigation data as stored (the bytes a navigation mesh is built from). The
-// navigation facade (NavMeshData::FromBytes) checks them before use.
+// Navigation data as stored in a bundle: the bytes of a prebuilt navigation
+// mesh (engine/nav/NavMeshData.h has their form). navMeshData() reads them,
+// checked, on first use.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,11 +13,15 @@
 
 namespace orv::engine {
 
+class NavMeshData;
+
 class NavMeshAsset final : public Asset {
  public:
   NavMeshAsset(std::string name, std::vector<uint8_t> bytes);
 
   const std::vector<uint8_t>& bytes() const { return bytes_; }
+  // nullptr (with an error line) when the bytes are not valid navigation data.
+  std::shared_ptr<NavMeshData> navMeshData();
   size_t byteSize() const override { return bytes_.capacity(); }
 
  protected:
@@ -23,6 +29,7 @@ class NavMeshAsset final : public Asset {
 
  private:
   std::vector<uint8_t> bytes_;
+  std::shared_ptr<NavMeshData> data_;
 };
 
 }  // namespace orv::engine

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "engine/core/Component.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/RoutineRunner.h"
 #include "engine/core/TypeRegistry.h"
 
 namespace orv::engine {
@@ -11,7 +14,7 @@ Component::Component(const Component& other) : Object(other), enabled_(other.ena
 Component::~Component() = default;
 
 ORV_TYPE(Component, Object) {
-  type.NoMaker().Field("enabled", &Component::enabled, &Component::setEnabled);
+  type.NoMaker().Field("enabled", &Component::enabled, &Component::setEnabled).Doc("Whether it takes part in the frame.");
 }
 
 std::shared_ptr<Component> Component::Clone() const { return TypeRegistry::Copy(*this); }
@@ -32,8 +35,20 @@ Coroutine Component::StartCoroutine(Routine routine) {
   return Engine::Get().routines().Start(std::move(routine), this);
 }
 
+Coroutine Component::StartCoroutine(RoutineStep stepper) {
+  return Engine::Get().routines().Start(std::move(stepper), this);
+}
+
 void Component::StopCoroutine(const Coroutine& c) { Engine::Get().routines().Stop(c); }
 
 void Component::StopAllCoroutines() { Engine::Get().routines().StopAll(this); }
+
+void Component::AddRoutine(std::shared_ptr<CoroutineState> s) {
+  if (routines_.size() >= routinesPruneAt_) {
+    std::erase_if(routines_, [](const auto& r) { return r->done; });
+    routinesPruneAt_ = std::max<size_t>(8, 2 * routines_.size());
+  }
+  routines_.push_back(std::move(s));
+}
 
 }  // namespace orv::engine

@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -55,6 +57,7 @@ class Component : public Object {
   // Starts a routine owned by this component: it is stopped when the
   // component is destroyed or its object deactivated.
   Coroutine StartCoroutine(Routine routine);
+  Coroutine StartCoroutine(RoutineStep stepper);
   void StopCoroutine(const Coroutine& c);
   void StopAllCoroutines();
 
@@ -89,6 +92,13 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class Engine;
+  friend class RoutineRunner;
+  // The routines this component started (ended ones are pruned as it grows).
+  void AddRoutine(std::shared_ptr<CoroutineState> s);
+  std::vector<std::shared_ptr<CoroutineState>> TakeRoutines() { return std::exchange(routines_, {}); }
+
+  std::vector<std::shared_ptr<CoroutineState>> routines_;
+  size_t routinesPruneAt_ = 8;
   GameObject* gameObject_ = nullptr;
   bool enabled_ = true;
   bool awakened_ = false;

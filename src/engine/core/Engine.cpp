@@ -10,6 +10,7 @@
 #include <typeinfo>
 
 #include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/gfx/Camera.h"
@@ -26,6 +27,7 @@ Engine::Engine(std::unique_ptr<RenderDevice> device)
     : device_(std::move(device)), renderList_(std::make_unique<RenderList>()) {
   assert(!g_engine && "one engine per process");
   g_engine = this;
+  MainThreadQueue::MarkMainThread();
   if (!device_) device_ = std::make_unique<NullRenderDevice>();
   Time::frame() = Time::FrameState{};
   Time::frame().lastRealtime = Time::realtimeSinceStartup();
@@ -54,6 +56,7 @@ void Engine::SafeCall(Component& c, const char* what, const std::function<void()
 }
 
 GameObject* Engine::CreateGameObject(std::string name) {
+  ORV_ASSERT_MAIN_THREAD();
   auto go = std::make_shared<GameObject>();
   go->name_ = std::move(name);
   objects_.push_back(go);
@@ -84,6 +87,7 @@ GameObject* Engine::Find(std::string_view name) const {
 }
 
 void Engine::Destroy(Object* object, double delay) {
+  ORV_ASSERT_MAIN_THREAD();
   if (!object || object->destroyed_) return;
   if (auto* t = dynamic_cast<Transform*>(object)) object = t->gameObject();  // a Transform goes with its object
   if (delay <= 0) object->destroyPending_ = true;
@@ -160,6 +164,7 @@ void CopyTree(Engine& engine, const GameObject* src, GameObject* dst, TreeCopy& 
 }  // namespace
 
 GameObject* Engine::Instantiate(const GameObject* original, Transform* parent) {
+  ORV_ASSERT_MAIN_THREAD();
   if (!original || original->destroyed_) return nullptr;
   GameObject* copy = CreateGameObject(original->name() + "(Clone)");
   // Built inactive so that Awake runs once the whole copy exists, fields included.
@@ -186,26 +191,39 @@ void Engine::RemoveEventHandler(int id) {
                        eventHandlers_.end());
 }
 
-int Engine::AddFrameHook(FrameHook hook) {
+namespace {
+int NextHookId() {
   static int nextId = 1;  // process-wide, see Engine.h
-  const int id = nextId++;
+  return nextId++;
+}
+}  // namespace
+
+int Engine::AddFrameHook(FrameHook hook) {
+  const int id = NextHookId();
   frameHooks_.emplace_back(id, std::move(hook));
   return id;
 }
 
+int Engine::AddPreRenderHook(FrameHook hook) {
+  const int id = NextHookId();
+  preRenderHooks_.emplace_back(id, std::move(hook));
+  return id;
+}
+
 void Engine::RemoveFrameHook(int id) {
-  frameHooks_.erase(std::remove_if(frameHooks_.begin(), frameHooks_.end(),
-                                   [id](const auto& p) { return p.first == id; }),
-                    frameHooks_.end());
+  for (auto* list : {&frameHooks_, &preRenderHooks_})
+    list->erase(std::remove_if(list->begin(), list->end(), [id](const auto& p) { return p.first == id; }), list->end());
 }
 
 bool Engine::HasFrameHook(int id) const {
-  return std::any_of(frameHooks_.begin(), frameHooks_.end(), [id](const auto& p) { return p.first == id; });
+  for (const auto* list : {&frameHooks_, &preRenderHooks_})
+    if (std::any_of(list->begin(), list->end(), [id](const auto& p) { return p.first == id; })) return true;
+  return false;
 }
 
-void Engine::RunFrameHooks() {
+void Engine::RunFrameHooks(const std::vector<std::pair<int, FrameHook>>& list) {
   // A hook may add or remove hooks: walk a copy.
-  auto hooks = frameHooks_;
+  auto hooks = list;
   for (auto& [id, hook] : hooks) {
     try {
       hook();
@@ -287,14 +305,18 @@ void Engine::StartPending() {
 }
 
 void Engine::RunFrame() {
+  ORV_ASSERT_MAIN_THREAD();
   PumpEvents();
   AdvanceTime();
-  RunFrameHooks();
+  // Work other threads handed over, then the services' hooks.
+  MainThreadQueue::Drain();
+  RunFrameHooks(frameHooks_);
   StartPending();
   RunFixedSteps();
   ForEachActive([this](Component& c) { SafeCall(c, "Update", [&] { c.Update(); }); });
   routines_.ResumeAfterUpdate(Time::frameCount());
   ForEachActive([this](Component& c) { SafeCall(c, "LateUpdate", [&] { c.LateUpdate(); }); });
+  RunFrameHooks(preRenderHooks_);
   Render();
   routines_.ResumeEndOfFrame(Time::frameCount());
   ProcessDestroyQueue();

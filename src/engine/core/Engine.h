@@ -100,6 +100,10 @@ class Engine {
   // hook is still installed on the engine that exists now.
   using FrameHook = std::function<void()>;
   int AddFrameHook(FrameHook hook);
+  // Work run in the pre-render phase, after LateUpdate and before drawing
+  // (the UI's rebuild queue). Same ids as frame hooks; RemoveFrameHook and
+  // HasFrameHook take either.
+  int AddPreRenderHook(FrameHook hook);
   void RemoveFrameHook(int id);
   bool HasFrameHook(int id) const;
 
@@ -118,7 +122,7 @@ class Engine {
     double at;
   };
   void AdvanceTime();
-  void RunFrameHooks();
+  void RunFrameHooks(const std::vector<std::pair<int, FrameHook>>& list);
   void PumpEvents();
   void RunFixedSteps();
   void StartPending();
@@ -138,6 +142,7 @@ class Engine {
   RoutineRunner routines_;
   std::vector<std::pair<int, EventHandler>> eventHandlers_;
   std::vector<std::pair<int, FrameHook>> frameHooks_;
+  std::vector<std::pair<int, FrameHook>> preRenderHooks_;
   int nextHandlerId_ = 1;
   int targetFrameRate_ = 30;
   long fixedSteps_ = 0;

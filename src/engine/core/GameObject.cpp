@@ -7,6 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/core/TypeRegistry.h"
 
 namespace orv::engine {
@@ -22,12 +23,17 @@ const TypeInfo& GameObject::Type() const { return TypeOf<GameObject>(); }
 
 ORV_TYPE(GameObject, Object) {
   type.Field("name", &Object::name, &Object::setName)
+      .Doc("The object's name.")
       .Field("activeSelf", &GameObject::activeSelf, &GameObject::SetActive)
+      .Doc("The object's own active flag.")
       .Field("layer", &GameObject::layer, &GameObject::setLayer)
-      .Field("tag", &GameObject::tag, &GameObject::setTag);
+      .Doc("The render layer (0..31).")
+      .Field("tag", &GameObject::tag, &GameObject::setTag)
+      .Doc("The object's tag.");
 }
 
 Component* GameObject::Attach(std::shared_ptr<Component> component) {
+  ORV_ASSERT_MAIN_THREAD();
   Component* raw = component.get();
   raw->gameObject_ = this;
   if (auto* t = dynamic_cast<Transform*>(raw); t && transform_ && typeid(*transform_) == typeid(Transform) &&
@@ -84,6 +90,7 @@ void GameObject::CollectInChildrenImpl(bool includeInactive, const std::function
 }
 
 void GameObject::SetActive(bool value) {
+  ORV_ASSERT_MAIN_THREAD();
   if (activeSelf_ == value) return;
   activeSelf_ = value;
   HierarchyChanged();

@@ -83,6 +83,9 @@ class Handle {
     return p && !p->IsDestroyed() ? p : nullptr;
   }
   void reset() { ptr_.reset(); }
+  // True once the object is gone from memory (a cheaper test than get(),
+  // which also sees a destroyed object that is still held).
+  bool expired() const { return ptr_.expired(); }
 
   friend bool operator==(const Handle& a, const Handle& b) { return a.get() == b.get(); }
   friend bool operator==(const Handle& a, std::nullptr_t) { return a.get() == nullptr; }

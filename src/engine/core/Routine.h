@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <variant>
 
 namespace orv::engine {
 
@@ -93,6 +94,20 @@ class YieldObject {
   virtual ~YieldObject() = default;
 };
 
+class Component;
+// A routine written as a plain function, for drivers that step something of
+// their own (the client's scheduler steps its tasks this way): each call is
+// one step; it returns false when the routine has ended, or true with the
+// wait for the next step in `next`. An exception ends it as it ends a
+// Routine. `context` is held weakly: once it has expired the routine ends
+// without another call; during a call it is held (locked) for the step.
+// `owner` is the component that started it. It costs no coroutine frame, no
+// allocation of its own and no second resumption per step.
+struct RoutineStep {
+  bool (*step)(Component* owner, const std::shared_ptr<void>& context, class Wait& next) = nullptr;
+  std::weak_ptr<void> context;
+};
+
 struct CoroutineState;
 // Handle of a routine the engine drives. Hand it back from another routine to
 // wait for its end.
@@ -131,15 +146,17 @@ class Wait {
   Wait(WaitForSecondsRealtime w) : kind_(Kind::SecondsRealtime), seconds_(w.seconds) {}
   Wait(WaitForFixedUpdate) : kind_(Kind::FixedUpdate) {}
   Wait(WaitForEndOfFrame) : kind_(Kind::EndOfFrame) {}
-  Wait(WaitUntil w) : kind_(Kind::Until), until_(std::move(w.predicate)) {}
-  Wait(Routine&& r) : kind_(Kind::Nested), routine_(std::move(r)) {}
-  Wait(Coroutine c) : kind_(Kind::Handle), handle_(std::move(c)) {}
+  Wait(WaitUntil w) : kind_(Kind::Until), payload_(std::move(w.predicate)) {}
+  Wait(Routine&& r) : kind_(Kind::Nested), payload_(std::move(r)) {}
+  Wait(Coroutine c) : kind_(Kind::Handle), payload_(std::move(c)) {}
   template <class T>
     requires std::derived_from<T, AsyncOperation>
-  Wait(std::shared_ptr<T> op) : kind_(op ? Kind::Operation : Kind::NextFrame), operation_(std::move(op)) {}
+  Wait(std::shared_ptr<T> op)
+      : kind_(op ? Kind::Operation : Kind::NextFrame), payload_(std::shared_ptr<AsyncOperation>(std::move(op))) {}
   template <class T>
     requires std::derived_from<T, YieldObject>
-  Wait(std::shared_ptr<T> obj) : kind_(obj ? Kind::Object : Kind::NextFrame), object_(std::move(obj)) {}
+  Wait(std::shared_ptr<T> obj)
+      : kind_(obj ? Kind::Object : Kind::NextFrame), payload_(std::shared_ptr<YieldObject>(std::move(obj))) {}
 
   Wait(Wait&&) noexcept = default;
   Wait& operator=(Wait&&) noexcept = default;
@@ -147,26 +164,28 @@ class Wait {
   Kind kind() const { return kind_; }
   bool isNextFrame() const { return kind_ == Kind::NextFrame; }
   double seconds() const { return seconds_; }
-  const std::function<bool()>& until() const { return until_; }
-  Routine& routine() { return routine_; }
+  // Each accessor gives an empty value when the wait is of another kind.
+  const std::function<bool()>& until() const;
+  Routine& routine();
   // Moves the nested routine out (the value becomes next-frame).
   Routine TakeRoutine();
-  const Coroutine& handle() const { return handle_; }
-  const std::shared_ptr<AsyncOperation>& operation() const { return operation_; }
-  const std::shared_ptr<YieldObject>& object() const { return object_; }
+  const Coroutine& handle() const;
+  const std::shared_ptr<AsyncOperation>& operation() const;
+  const std::shared_ptr<YieldObject>& object() const;
   template <class T>
   std::shared_ptr<T> objectAs() const {
-    return std::dynamic_pointer_cast<T>(object_);
+    return std::dynamic_pointer_cast<T>(object());
   }
 
  private:
   Kind kind_ = Kind::NextFrame;
   double seconds_ = 0;
-  std::function<bool()> until_;
-  Routine routine_;
-  Coroutine handle_;
-  std::shared_ptr<AsyncOperation> operation_;
-  std::shared_ptr<YieldObject> object_;
+  // One payload at most, so that moving the common waits (next frame,
+  // seconds) costs a tag test rather than five member moves: routines hand
+  // these values along several times per step.
+  std::variant<std::monostate, std::function<bool()>, Routine, Coroutine, std::shared_ptr<AsyncOperation>,
+               std::shared_ptr<YieldObject>>
+      payload_;
 };
 
 struct Routine::promise_type {

@@ -5,24 +5,50 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/core/Time.h"
 
 namespace orv::engine {
 
-std::shared_ptr<CoroutineState> RoutineRunner::Launch(Routine routine, Component* owner, bool track) {
-  auto s = std::make_shared<CoroutineState>();
-  s->routine = std::move(routine);
+namespace {
+constexpr size_t kPrefetchAhead = 4;
+}
+
+RoutineRunner::Phase RoutineRunner::PhaseOf(const Wait& w) {
+  switch (w.kind()) {
+    case Wait::Kind::FixedUpdate: return Fixed;
+    case Wait::Kind::EndOfFrame: return EndOfFrame;
+    default: return Frame;
+  }
+}
+
+std::shared_ptr<CoroutineState> RoutineRunner::Launch(std::shared_ptr<CoroutineState> s, Component* owner,
+                                                      bool owned) {
+  ORV_ASSERT_MAIN_THREAD();
   if (owner) {
     s->hasOwner = true;
     s->owner = Handle<Component>(owner);
   }
-  if (track) active_.push_back(s);
-  Step(s);
+  Step(*s);
+  if (!s->done) {
+    List(s);
+    if (owned && owner) owner->AddRoutine(s);
+  }
   return s;
 }
 
 Coroutine RoutineRunner::Start(Routine routine, Component* owner) {
-  return Coroutine(Launch(std::move(routine), owner, true));
+  auto s = std::make_shared<CoroutineState>();
+  s->routine = std::move(routine);
+  return Coroutine(Launch(std::move(s), owner, true));
+}
+
+Coroutine RoutineRunner::Start(RoutineStep stepper, Component* owner) {
+  auto s = std::make_shared<CoroutineState>();
+  if (auto ctx = stepper.context.lock()) s->contextHint = ctx.get();
+  s->stepper = std::move(stepper);
+  s->stepOwner = owner;
+  return Coroutine(Launch(std::move(s), owner, true));
 }
 
 void RoutineRunner::Stop(const Coroutine& c) {
@@ -34,21 +60,47 @@ void RoutineRunner::Stop(const Coroutine& c) {
   }
 }
 
-void RoutineRunner::StopAll(const Component* owner) {
-  for (auto& s : active_)
-    if (s->hasOwner && s->owner.get() == owner) Stop(Coroutine(s));
+void RoutineRunner::StopAll(Component* owner) {
+  if (!owner) return;
+  // Stopping runs no routine code, so the list cannot change under us; it is
+  // taken anyway so that a routine started later starts a fresh list.
+  auto owned = owner->TakeRoutines();
+  for (auto& s : owned) Stop(Coroutine(s));
 }
 
 void RoutineRunner::StopEverything() {
-  for (auto& s : active_) Stop(Coroutine(s));
-  Sweep();
+  for (auto& list : lists_) {
+    for (auto& s : list) Stop(Coroutine(s));
+    list.clear();
+  }
 }
 
-void RoutineRunner::Step(const std::shared_ptr<CoroutineState>& s) {
+size_t RoutineRunner::count() const {
+  size_t n = 0;
+  for (const auto& list : lists_)
+    for (const auto& s : list) n += s->done ? 0 : 1;
+  return n;
+}
+
+void RoutineRunner::List(const std::shared_ptr<CoroutineState>& s) {
+  const Phase p = PhaseOf(s->wait);
+  s->list = p;
+  lists_[p].push_back(s);
+}
+
+void RoutineRunner::Step(CoroutineState& state) {
+  CoroutineState* s = &state;
   if (s->done) return;
   bool more = false;
   try {
-    more = s->routine.MoveNext();
+    if (s->stepper.step) {
+      s->wait = Wait{};
+      const std::shared_ptr<void> context = s->stepper.context.lock();
+      more = context && s->stepper.step(s->stepOwner, context, s->wait);
+    } else {
+      s->wait = Wait{};
+      more = s->routine.MoveNext();
+    }
   } catch (const std::exception& e) {
     Log::Exception(e);
     more = false;
@@ -59,10 +111,11 @@ void RoutineRunner::Step(const std::shared_ptr<CoroutineState>& s) {
   if (!more || s->done) {  // s->done: the step stopped its own routine
     s->done = true;
     s->routine = Routine{};
+    s->stepper = RoutineStep{};
+    s->wait = Wait{};
     return;
   }
-  s->wait = std::move(s->routine.Current());
-  s->routine.Current() = Wait{};
+  if (!s->stepper.step) s->wait = std::move(s->routine.Current());
   s->yieldFrame = Time::frameCount();
   s->yieldFixedStep = fixedSteps_;
   switch (s->wait.kind()) {
@@ -70,11 +123,12 @@ void RoutineRunner::Step(const std::shared_ptr<CoroutineState>& s) {
     case Wait::Kind::SecondsRealtime: s->resumeAt = Time::realtimeSinceStartup() + s->wait.seconds(); break;
     case Wait::Kind::Nested: {
       // The nested routine starts now, as if started by this one, and this one
-      // waits for its end. It is not listed itself: it lives through its parent.
+      // waits for its end. It lives through its parent (a stop of the parent
+      // stops it), so it is not on the owner's list.
       Component* owner = s->hasOwner ? s->owner.get() : nullptr;
-      auto child = Launch(std::move(s->wait.routine()), owner, false);  // the wait stays Nested
-      s->child = child;
-      if (!child->done) active_.push_back(child);
+      auto child = std::make_shared<CoroutineState>();
+      child->routine = std::move(s->wait.routine());  // the wait stays Nested
+      s->child = Launch(std::move(child), owner, false);
       break;
     }
     default: break;
@@ -83,12 +137,8 @@ void RoutineRunner::Step(const std::shared_ptr<CoroutineState>& s) {
 
 bool RoutineRunner::Ready(CoroutineState& s, Phase phase, int frame, long fixedStep) const {
   switch (s.wait.kind()) {
-    case Wait::Kind::FixedUpdate: return phase == Phase::Fixed && fixedStep > s.yieldFixedStep;
-    case Wait::Kind::EndOfFrame: return phase == Phase::EndOfFrame;
-    default: break;
-  }
-  if (phase != Phase::Frame) return false;
-  switch (s.wait.kind()) {
+    case Wait::Kind::FixedUpdate: return phase == Fixed && fixedStep > s.yieldFixedStep;
+    case Wait::Kind::EndOfFrame: return phase == EndOfFrame;
     case Wait::Kind::NextFrame:
     case Wait::Kind::Object: return frame > s.yieldFrame;
     case Wait::Kind::Seconds: return Time::time() >= s.resumeAt && frame > s.yieldFrame;
@@ -97,44 +147,66 @@ bool RoutineRunner::Ready(CoroutineState& s, Phase phase, int frame, long fixedS
     case Wait::Kind::Nested: return !s.child || s.child->done;
     case Wait::Kind::Handle: return s.wait.handle().IsDone();
     case Wait::Kind::Operation: return !s.wait.operation() || s.wait.operation()->isDone();
-    default: return false;
   }
+  return false;
 }
 
 void RoutineRunner::Resume(Phase phase, int frame, long fixedStep) {
-  // Resuming may start routines (appended to active_): those already ran their
-  // first step, so only the ones listed before this pass are looked at.
-  const size_t n = active_.size();
+  auto& list = lists_[phase];
+  // Resuming may start routines (appended to a list): those already ran
+  // their first step, so only the ones listed before this pass are looked
+  // at. Entries that stay are compacted to the front as we go; the ones that
+  // ended or moved to another phase's list are dropped.
+  const size_t n = list.size();
+  size_t keep = 0;
   for (size_t i = 0; i < n; ++i) {
+    // The states are scattered over the heap and a pass is bound by memory
+    // latency, not by work: ask for a state a few entries ahead.
+    // Two stages: the state far ahead, and the step function's context for
+    // a state whose line has arrived by now.
+    if (i + 2 * kPrefetchAhead < n) __builtin_prefetch(list[i + 2 * kPrefetchAhead].get());
+    if (i + kPrefetchAhead < n) __builtin_prefetch(list[i + kPrefetchAhead]->contextHint);
     // Readiness first, on the raw pointer: it is cheap, and most routines
     // wait most of the time.
-    CoroutineState* raw = active_[i].get();
-    if (raw->done || !Ready(*raw, phase, frame, fixedStep)) continue;
-    std::shared_ptr<CoroutineState> s = active_[i];  // a copy: stepping may reallocate active_
-    if (s->hasOwner && !s->owner) {  // owners stop their routines when destroyed; this is the safety net
-      Stop(Coroutine(s));
+    CoroutineState* raw = list[i].get();
+    if (!raw->done && Ready(*raw, phase, frame, fixedStep)) {
+      if (raw->hasOwner && raw->owner.expired()) {  // owners stop their routines when destroyed; this is the safety net
+        Stop(Coroutine(list[i]));
+      } else {
+        // Stepping may append to this list (and reallocate it): hold the
+        // state by its raw pointer, which the list entry keeps alive, and
+        // index the list afresh afterwards.
+        raw->child.reset();
+        Step(*raw);  // which clears the old wait
+        if (!raw->done && PhaseOf(raw->wait) != phase) {
+          List(list[i]);  // to the list of its new wait (never this one)
+          list[i].reset();
+          continue;
+        }
+      }
+    }
+    if (raw->done) {
+      list[i].reset();
       continue;
     }
-    s->child.reset();
-    s->wait = Wait{};
-    Step(s);
+    if (keep != i) list[keep] = std::move(list[i]);
+    ++keep;
   }
-  Sweep();
-}
-
-void RoutineRunner::Sweep() {
-  active_.erase(std::remove_if(active_.begin(), active_.end(),
-                               [](const std::shared_ptr<CoroutineState>& s) { return s->done; }),
-                active_.end());
+  // Routines appended during the pass (started, or nested ones launched)
+  // follow the kept ones.
+  if (keep != n) {
+    std::move(list.begin() + static_cast<std::ptrdiff_t>(n), list.end(), list.begin() + static_cast<std::ptrdiff_t>(keep));
+    list.resize(list.size() - (n - keep));
+  }
 }
 
 void RoutineRunner::ResumeAfterFixedStep(long fixedStepCounter) {
   fixedSteps_ = fixedStepCounter;
-  Resume(Phase::Fixed, Time::frameCount(), fixedStepCounter);
+  Resume(Fixed, Time::frameCount(), fixedStepCounter);
 }
 
-void RoutineRunner::ResumeAfterUpdate(int frame) { Resume(Phase::Frame, frame, fixedSteps_); }
+void RoutineRunner::ResumeAfterUpdate(int frame) { Resume(Frame, frame, fixedSteps_); }
 
-void RoutineRunner::ResumeEndOfFrame(int frame) { Resume(Phase::EndOfFrame, frame, fixedSteps_); }
+void RoutineRunner::ResumeEndOfFrame(int frame) { Resume(EndOfFrame, frame, fixedSteps_); }
 
 }  // namespace orv::engine

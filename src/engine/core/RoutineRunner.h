@@ -2,8 +2,20 @@
 // The engine's driver for routines: keeps every started routine with what it
 // waits for, and resumes it at the right point of the frame (after the fixed
 // step, after Update, at the end of the frame). See docs/FRAME.md.
+//
+// Routines are listed by the phase their wait belongs to: one list for
+// WaitForFixedUpdate, one for WaitForEndOfFrame, one for everything resumed
+// after Update (next frame, seconds, predicates, nested routines, handles,
+// operations). A phase walks its own list only, so a frame with several
+// fixed steps does not look at every routine once per step. A routine moves
+// to another list when it hands back a wait of another phase.
+//
+// Each owning component also keeps the routines it started (Component.h), so
+// that deactivating or destroying it stops them without looking at anyone
+// else's.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -16,6 +28,9 @@ class Component;
 
 struct CoroutineState {
   Routine routine;
+  RoutineStep stepper;        // instead of `routine`, for routines started as a step function
+  Component* stepOwner = nullptr;  // the owner, for the step function (stops its routines before it goes)
+  const void* contextHint = nullptr;  // the stepper's context, only ever prefetched
   Wait wait;
   double resumeAt = 0;       // Seconds / SecondsRealtime deadline
   int yieldFrame = 0;        // frame in which the wait was handed back
@@ -23,6 +38,7 @@ struct CoroutineState {
   bool done = false;
   bool stopped = false;
   bool hasOwner = false;
+  uint8_t list = 0;          // the phase list it is on (RoutineRunner::Phase)
   Handle<Component> owner;
   std::shared_ptr<CoroutineState> child;  // a nested routine handed back by this one
 };
@@ -32,25 +48,31 @@ class RoutineRunner {
   // Runs the first step at once (up to the first co_yield) and keeps the
   // routine if it did not end there. owner may be null (engine-owned).
   Coroutine Start(Routine routine, Component* owner);
+  Coroutine Start(RoutineStep stepper, Component* owner);
   void Stop(const Coroutine& c);
-  void StopAll(const Component* owner);
+  // Stops the routines `owner` started (its own list; nobody else's is read).
+  void StopAll(Component* owner);
   void StopEverything();
 
   void ResumeAfterFixedStep(long fixedStepCounter);
   void ResumeAfterUpdate(int frame);
   void ResumeEndOfFrame(int frame);
 
-  size_t count() const { return active_.size(); }
+  // Routines listed and not yet swept (stopped ones go at their phase's next pass).
+  size_t count() const;
 
  private:
-  enum class Phase { Fixed, Frame, EndOfFrame };
-  void Step(const std::shared_ptr<CoroutineState>& s);
+  enum Phase : uint8_t { Fixed = 0, Frame = 1, EndOfFrame = 2, PhaseCount = 3 };
+  static Phase PhaseOf(const Wait& w);
+  void Step(CoroutineState& s);
   bool Ready(CoroutineState& s, Phase phase, int frame, long fixedStep) const;
   void Resume(Phase phase, int frame, long fixedStep);
-  void Sweep();
-  std::shared_ptr<CoroutineState> Launch(Routine routine, Component* owner, bool track);
+  void List(const std::shared_ptr<CoroutineState>& s);
+  // Steps once and lists the routine unless it ended; `owned` puts it on the
+  // owner's list too (nested routines live through their parent instead).
+  std::shared_ptr<CoroutineState> Launch(std::shared_ptr<CoroutineState> s, Component* owner, bool owned);
 
-  std::vector<std::shared_ptr<CoroutineState>> active_;
+  std::vector<std::shared_ptr<CoroutineState>> lists_[PhaseCount];
   long fixedSteps_ = 0;
 };
 

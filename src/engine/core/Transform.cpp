@@ -9,6 +9,12 @@
 
 namespace orv::engine {
 
+namespace {
+uint64_t g_hierarchySerial = 0;
+}
+
+uint64_t Transform::hierarchySerial() { return g_hierarchySerial; }
+
 Transform::Transform(const Transform& other)
     : Component(other),
       localPosition_(other.localPosition_),
@@ -58,6 +64,7 @@ void Transform::SetSiblingIndex(int index) {
   sib.erase(std::find(sib.begin(), sib.end(), this));
   index = std::clamp(index, 0, static_cast<int>(sib.size()));
   sib.insert(sib.begin() + index, this);
+  ++g_hierarchySerial;
 }
 
 void Transform::SetAsLastSibling() {
@@ -75,6 +82,7 @@ void Transform::DetachFromParent() {
   auto& sib = parent_->children_;
   sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   parent_ = nullptr;
+  ++g_hierarchySerial;
   MarkChanged();
 }
 
@@ -125,6 +133,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   DetachFromParent();
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  ++g_hierarchySerial;
   MarkChanged();
   if (worldPositionStays) {
     setPosition(wp);
@@ -171,8 +180,11 @@ ORV_TYPE(Transform, Component) {
   // Every object has its transform; a second one cannot be added by name.
   type.NoMaker()
       .Field("localPosition", &Transform::localPosition, &Transform::setLocalPosition)
+      .Doc("Position relative to the parent.")
       .Field("localRotation", &Transform::localRotation, &Transform::setLocalRotation)
-      .Field("localScale", &Transform::localScale, &Transform::setLocalScale);
+      .Doc("Rotation relative to the parent.")
+      .Field("localScale", &Transform::localScale, &Transform::setLocalScale)
+      .Doc("Scale relative to the parent.");
 }
 
 }  // namespace orv::engine

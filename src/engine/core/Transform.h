@@ -14,6 +14,7 @@
 // layout and ray casts clear it when they have taken the new values in.
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <string_view>
@@ -46,6 +47,9 @@ class Transform : public Component {
   void SetAsFirstSibling() { SetSiblingIndex(0); }
   void SetAsLastSibling();
   bool IsChildOf(const Transform* other) const;
+  // Grows whenever any transform of the process changes parent or sibling
+  // order, so a tree walker (the UI canvas) can tell when to walk again.
+  static uint64_t hierarchySerial();
 
   const glm::vec3& localPosition() const { return localPosition_; }
   void setLocalPosition(const glm::vec3& p) {

@@ -80,6 +80,7 @@ struct FieldInfo {
   std::string assetKind;                     // Asset (or a List of them): "Font", "Sprite", ...
   const EnumInfo* enumInfo = nullptr;        // Enum (or a List of them)
   bool readOnly = false;                     // no setter: never written, never copied
+  std::string description;                   // one line for readers of the API (TypeBuilder::Doc)
   // Reads the field of an object of the declaring type (or derived).
   std::function<FieldValue(const Object&)> get;
   // Writes it. The value has already been normalised by TypeRegistry::SetField:

@@ -363,6 +363,12 @@ class TypeBuilder {
     for (const auto& [k, v] : values) e.entries.emplace_back(k, static_cast<int64_t>(v));
     return *this;
   }
+  // A one-line description of the field declared last, for the script API's
+  // annotation file: .Field("depth", ...).Doc("Cameras render in increasing depth.")
+  TypeBuilder& Doc(std::string description) {
+    if (!info_.fields.empty()) info_.fields.back().description = std::move(description);
+    return *this;
+  }
   // The type cannot be made by name (AddComponent("Transform") makes nothing).
   TypeBuilder& NoMaker() {
     info_.make = nullptr;

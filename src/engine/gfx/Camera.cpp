@@ -140,9 +140,21 @@ Camera* Camera::main() {
 
 ORV_TYPE(Camera, Component) {
   type.Field("backgroundColor", &Camera::backgroundColor, &Camera::setBackgroundColor)
+      .Doc("The colour it clears to.")
       .Field("orthographicSize", &Camera::orthographicSize, &Camera::setOrthographicSize)
+      .Doc("Half the view height in world units.")
       .Field("depth", &Camera::depth, &Camera::setDepth)
-      .Field("cullingMask", &Camera::cullingMask);
+      .Doc("Cameras render in increasing depth.")
+      .Field("cullingMask", &Camera::cullingMask)
+      .Doc("The layers it renders, one bit per layer.")
+      .Enum<CameraClearFlags>("CameraClearFlags", {{"Skybox", CameraClearFlags::Skybox},
+                                                   {"SolidColor", CameraClearFlags::SolidColor},
+                                                   {"Depth", CameraClearFlags::Depth},
+                                                   {"Nothing", CameraClearFlags::Nothing}})
+      .Field("clearFlags", &Camera::clearFlags, &Camera::setClearFlags)
+      .Doc("What the camera clears before it draws.")
+      .Field("rect", &Camera::rect, &Camera::setRect)
+      .Doc("The viewport on the screen, in normalised coordinates.");
 }
 
 std::vector<Camera*> Camera::allCameras() {

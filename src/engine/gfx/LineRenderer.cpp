@@ -5,6 +5,7 @@
 #include <array>
 
 #include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/gfx/SpriteBatch.h"
 
 namespace orv::engine {
@@ -25,9 +26,8 @@ void LineRenderer::SetPosition(int i, const glm::vec3& p) {
 
 glm::vec3 LineRenderer::GetPosition(int i) const { return i >= 0 && i < positionCount() ? positions_[i] : glm::vec3(0); }
 
-void LineRenderer::SetPositions(std::vector<glm::vec3> points) {
-  if (points.size() > kMaxPoints) points.resize(kMaxPoints);
-  positions_ = std::move(points);
+void LineRenderer::SetPositions(const std::vector<glm::vec3>& points) {
+  positions_.assign(points.begin(), points.begin() + static_cast<long>(std::min<size_t>(points.size(), kMaxPoints)));
 }
 
 bool LineRenderer::Prepare(RenderBounds& out) {
@@ -69,6 +69,17 @@ void LineRenderer::Render(RenderContext& ctx) {
     ctx.batch->DrawColoredQuad(nullptr, 0, 0, SDL_Rect{0, 0, 0, 0}, {a + n * h0, b + n * h1, b - n * h1, a - n * h0},
                                {c0, c1, c1, c0}, material_->blendMode());
   }
+}
+
+ORV_TYPE(LineRenderer, Renderer) {
+  type.Field("positions", &LineRenderer::positions, &LineRenderer::SetPositions)
+      .Field("startWidth", &LineRenderer::startWidth)
+      .Field("endWidth", &LineRenderer::endWidth)
+      .Field("startColor", &LineRenderer::startColor)
+      .Field("endColor", &LineRenderer::endColor)
+      .Field("useWorldSpace", &LineRenderer::useWorldSpace)
+      .Field("loop", &LineRenderer::loop)
+      .Asset("material", "Material", &LineRenderer::material, &LineRenderer::setMaterial);
 }
 
 }  // namespace orv::engine

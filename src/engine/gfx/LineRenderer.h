@@ -21,8 +21,6 @@ class LineRenderer : public Renderer {
 
  public:
   LineRenderer() = default;
-  LineRenderer(const LineRenderer& other) = default;
-  std::shared_ptr<Component> Clone() const override { return CloneAs(*this); }
 
   int positionCount() const { return static_cast<int>(positions_.size()); }
   // New points start at the origin; [Limit: 0..65536].
@@ -30,7 +28,7 @@ class LineRenderer : public Renderer {
   // Out-of-range indices are ignored (Get answers the origin).
   void SetPosition(int index, const glm::vec3& p);
   glm::vec3 GetPosition(int index) const;
-  void SetPositions(std::vector<glm::vec3> points);
+  void SetPositions(const std::vector<glm::vec3>& points);
   const std::vector<glm::vec3>& positions() const { return positions_; }
 
   // [Unit: world units]

@@ -9,8 +9,10 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/RenderDevice.h"
+#include "engine/gfx/SortingGroup.h"
 #include "engine/gfx/SortingLayer.h"
 
 namespace orv::engine {
@@ -37,6 +39,22 @@ void RenderList::AddCamera(Camera* c) {
   if (std::find(cameras_.begin(), cameras_.end(), c) == cameras_.end()) cameras_.push_back(c);
 }
 void RenderList::RemoveCamera(Camera* c) { cameras_.erase(std::remove(cameras_.begin(), cameras_.end(), c), cameras_.end()); }
+
+void RenderList::AddGroup(SortingGroup* g) { groups_[g->gameObject()] = g; }
+void RenderList::RemoveGroup(SortingGroup* g) {
+  auto it = groups_.find(g->gameObject());
+  if (it != groups_.end() && it->second == g) groups_.erase(it);
+}
+
+int RenderList::LayerValue(int id) const {
+  return id >= 0 && id < static_cast<int>(layerValues_.size()) ? layerValues_[id] : 0;
+}
+
+SortingGroup* RenderList::GroupOf(const Renderer* r) const {
+  for (const Transform* t = r->transform(); t; t = t->parent())
+    if (auto it = groups_.find(t->gameObject()); it != groups_.end()) return it->second;
+  return nullptr;
+}
 
 void RenderList::AddOverlay(OverlayPass* o) {
   if (std::find(overlays_.begin(), overlays_.end(), o) == overlays_.end()) overlays_.push_back(o);
@@ -66,6 +84,11 @@ void RenderList::Build() {
   entries_.clear();
   stats_ = {};
   stats_.renderers = static_cast<int>(renderers_.size());
+  for (auto& [go, g] : groups_) {
+    const float z = g->transform()->position().z;
+    g->frameKey = PackKey(LayerValue(g->sortingLayerID()), g->sortingOrder, z,
+                          static_cast<uint32_t>(g->GetInstanceID()));
+  }
   for (Renderer* r : renderers_) {
     RenderBounds b;
     try {
@@ -74,15 +97,17 @@ void RenderList::Build() {
       Log::Exception(e);
       continue;
     }
-    const int layerId = r->sortingLayerID();
-    const int layerValue = layerId >= 0 && layerId < static_cast<int>(layerValues_.size()) ? layerValues_[layerId] : 0;
     const uint32_t index = static_cast<uint32_t>(items_.size());
     items_.push_back({r, b.min, b.max, 1u << (static_cast<unsigned>(r->gameObject()->layer()) & 31u)});
-    entries_.push_back({PackKey(layerValue, r->sortingOrder, b.z, b.batchKey),
-                        static_cast<uint32_t>(r->GetInstanceID()), index});
+    const uint64_t own = PackKey(LayerValue(r->sortingLayerID()), r->sortingOrder, b.z, b.batchKey);
+    SortingGroup* g = groups_.empty() ? nullptr : GroupOf(r);
+    entries_.push_back({g ? g->frameKey : own, g ? own : 0, static_cast<uint32_t>(r->GetInstanceID()), index});
   }
-  std::sort(entries_.begin(), entries_.end(),
-            [](const Entry& a, const Entry& b) { return a.key != b.key ? a.key < b.key : a.id < b.id; });
+  std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+    if (a.key != b.key) return a.key < b.key;
+    if (a.inner != b.inner) return a.inner < b.inner;
+    return a.id < b.id;
+  });
   stats_.prepared = static_cast<int>(entries_.size());
 }
 

@@ -12,8 +12,11 @@
 //            bits 55..40  order in layer + 32768
 //            bits 39..8   depth, larger z first (the float's bits, ordered)
 //            bits  7..0   texture and material, so equal keys batch together
-//          and a sort of plain (key, instance id) values; ties keep the
-//          renderers' creation order.
+//          and a sort of plain (key, inner key, instance id) values; ties
+//          keep the renderers' creation order. Below a SortingGroup the key
+//          is the group's (its layer, order and depth, its id as the
+//          tie-break) and the renderer's own key is the inner key, so the
+//          group's renderers stay together.
 //   Draw   camera by camera, lowest depth first: the camera's viewport, its
 //          clear, then every sorted renderer whose object layer is in the
 //          camera's culling mask and whose bounds the camera sees; then the
@@ -25,6 +28,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -35,7 +39,9 @@
 namespace orv::engine {
 
 class Camera;
+class GameObject;
 class RenderDevice;
+class SortingGroup;
 
 // Something drawn over the world after every camera: a UI canvas. Register
 // with RenderList::AddOverlay while it should draw.
@@ -65,6 +71,8 @@ class RenderList {
   void Remove(Renderer* r);
   void AddCamera(Camera* c);
   void RemoveCamera(Camera* c);
+  void AddGroup(SortingGroup* g);
+  void RemoveGroup(SortingGroup* g);
   void AddOverlay(OverlayPass* o);
   void RemoveOverlay(OverlayPass* o);
 
@@ -96,14 +104,18 @@ class RenderList {
   };
   struct Entry {
     uint64_t key;
+    uint64_t inner;
     uint32_t id;
     uint32_t item;
   };
+  int LayerValue(int layerId) const;
+  SortingGroup* GroupOf(const Renderer* r) const;
   void DrawCamera(RenderDevice& device, Camera& cam, bool skipClear);
 
   std::vector<Renderer*> renderers_;
   std::vector<Camera*> cameras_;
   std::vector<OverlayPass*> overlays_;
+  std::unordered_map<const GameObject*, SortingGroup*> groups_;
   std::vector<Item> items_;
   std::vector<Entry> entries_;
   std::vector<Camera*> drawOrder_;

@@ -49,6 +49,11 @@ void Renderer::EnabledStateChanged(bool enabled) {
     Engine::Get().renderList().Remove(this);
 }
 
-ORV_TYPE(Renderer, Component) { type.Field("sortingOrder", &Renderer::sortingOrder); }
+ORV_TYPE(Renderer, Component) {
+  type.Field("sortingOrder", &Renderer::sortingOrder)
+      .Doc("Order within the sorting layer; higher draws later.")
+      .Field("sortingLayerID", &Renderer::sortingLayerID, &Renderer::setSortingLayerID)
+      .Doc("The sorting layer it draws in.");
+}
 
 }  // namespace orv::engine

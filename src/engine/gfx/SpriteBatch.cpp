@@ -8,6 +8,7 @@ namespace orv::engine {
 namespace {
 SDL_BlendMode ToSdl(BlendMode b) { return b == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
 constexpr float kAlignEps = 1e-3f;
+constexpr float kSnap = 0.05f;  // [Unit: pixels] a size this close to the source's is the source's
 }  // namespace
 
 void SpriteBatch::Begin(SDL_Renderer* renderer) {
@@ -50,8 +51,15 @@ void SpriteBatch::DrawQuad(SDL_Texture* texture, int tw, int th, const SDL_Rect&
     SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(texture, color.a);
     SDL_SetTextureBlendMode(texture, ToSdl(blend));
-    const SDL_FRect dst{c[0].x, c[0].y, c[1].x - c[0].x, c[3].y - c[0].y};
-    SDL_RenderCopyF(renderer_, texture, &src, &dst);
+    // Whole pixels: the software renderer scales (slowly, through another
+    // blitter) whenever the destination size differs from the source's by
+    // as much as a rounding error, and a 1:1 quad should stay 1:1.
+    const float w = c[1].x - c[0].x, h = c[3].y - c[0].y;
+    SDL_Rect dst{static_cast<int>(std::lround(c[0].x)), static_cast<int>(std::lround(c[0].y)), 0, 0};
+    dst.w = std::fabs(w - static_cast<float>(src.w)) < kSnap ? src.w : static_cast<int>(std::lround(c[1].x)) - dst.x;
+    dst.h = std::fabs(h - static_cast<float>(src.h)) < kSnap ? src.h : static_cast<int>(std::lround(c[3].y)) - dst.y;
+    if (dst.w <= 0 || dst.h <= 0) return;
+    SDL_RenderCopy(renderer_, texture, &src, &dst);
     ++stats_.copies;
     return;
   }
@@ -63,6 +71,31 @@ void SpriteBatch::DrawColoredQuad(SDL_Texture* texture, int tw, int th, const SD
                                   BlendMode blend) {
   if (!renderer_) return;
   Append(texture, tw, th, src, c, colors, blend);
+}
+
+void SpriteBatch::FillRect(const SDL_FRect& rect, SDL_Color color, BlendMode blend) {
+  if (!renderer_) return;
+  Flush();
+  SDL_SetRenderDrawBlendMode(renderer_, ToSdl(blend));
+  SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+  SDL_RenderFillRectF(renderer_, &rect);
+  if (blend != BlendMode::Alpha) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  ++stats_.fills;
+}
+
+void SpriteBatch::DrawPolygon(SDL_Texture* texture, const SDL_Vertex* v, int n, BlendMode blend) {
+  if (!renderer_ || n < 3) return;
+  if (!indices_.empty() && (texture != runTexture_ || blend != runBlend_)) Flush();
+  runTexture_ = texture;
+  runBlend_ = blend;
+  const int base = static_cast<int>(vertices_.size());
+  vertices_.insert(vertices_.end(), v, v + n);
+  for (int i = 1; i + 1 < n; ++i) {
+    indices_.push_back(base);
+    indices_.push_back(base + i);
+    indices_.push_back(base + i + 1);
+  }
+  ++stats_.polygons;
 }
 
 void SpriteBatch::Append(SDL_Texture* texture, int tw, int th, const SDL_Rect& src,

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Where every textured or coloured quad of a frame goes on its way to SDL.
 //
-// An axis-aligned, unmirrored quad is drawn with SDL_RenderCopyF (the
-// texture's colour and alpha modulation carry its colour), by far the
-// cheapest path on the software renderer. A rotated, mirrored or
+// An axis-aligned, unmirrored quad is drawn with SDL_RenderCopy on whole
+// pixels (the texture's colour and alpha modulation carry its colour), by far
+// the cheapest path on the software renderer: a quad the size of its source
+// is a plain blit. A rotated, mirrored or
 // vertex-coloured quad joins a run of SDL_RenderGeometry vertices; a run
 // lasts while the texture and blend mode stay the same and is flushed before
 // anything else is drawn, so the order of submission is the order on screen.
@@ -28,9 +29,11 @@ namespace orv::engine {
 class SpriteBatch {
  public:
   struct Stats {
-    int copies = 0;          // SDL_RenderCopyF calls
+    int copies = 0;          // SDL_RenderCopy calls
     int geometryCalls = 0;   // SDL_RenderGeometry calls
     int geometryQuads = 0;   // quads drawn through them
+    int fills = 0;           // SDL_RenderFillRectF calls
+    int polygons = 0;        // polygons drawn through geometry calls
   };
 
   void Begin(SDL_Renderer* renderer);
@@ -46,8 +49,15 @@ class SpriteBatch {
                        const std::array<glm::vec2, 4>& corners, const std::array<SDL_Color, 4>& colors,
                        BlendMode blend);
 
+  // An untextured axis-aligned rectangle in one colour (SDL_RenderFillRectF).
+  void FillRect(const SDL_FRect& rect, SDL_Color color, BlendMode blend);
+  // A convex polygon (a triangle fan over [in] v, n >= 3 vertices, texture
+  // coordinates 0..1) joining the current geometry run. texture may be nullptr.
+  void DrawPolygon(SDL_Texture* texture, const SDL_Vertex* v, int n, BlendMode blend);
+
   // For measuring the fast path: when set, every quad goes through geometry.
   void setGeometryOnly(bool on) { geometryOnly_ = on; }
+  bool geometryOnly() const { return geometryOnly_; }
   SDL_Renderer* renderer() const { return renderer_; }
   const Stats& stats() const { return stats_; }
   void ResetStats() { stats_ = {}; }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/gfx/SpriteBatch.h"
 #include "engine/gfx/Texture.h"
 
@@ -48,6 +49,14 @@ void SpriteRenderer::Render(RenderContext& ctx) {
   const Color& mc = material_->color();
   const Color c{color_.r * mc.r, color_.g * mc.g, color_.b * mc.b, color_.a * mc.a};
   ctx.batch->DrawQuad(t, tw, th, src, px, SDL_Color{c.R8(), c.G8(), c.B8(), c.A8()}, material_->blendMode());
+}
+
+ORV_TYPE(SpriteRenderer, Renderer) {
+  type.Asset("sprite", "Sprite", &SpriteRenderer::sprite, &SpriteRenderer::setSprite)
+      .Field("color", &SpriteRenderer::color, &SpriteRenderer::setColor)
+      .Field("flipX", &SpriteRenderer::flipX)
+      .Field("flipY", &SpriteRenderer::flipY)
+      .Asset("material", "Material", &SpriteRenderer::material, &SpriteRenderer::setMaterial);
 }
 
 }  // namespace orv::engine

@@ -18,15 +18,11 @@
 
 namespace orv::engine {
 
-enum class SpriteDrawMode { Simple = 0 };
-
 class SpriteRenderer : public Renderer {
   ORV_COMPONENT(SpriteRenderer)
 
  public:
   SpriteRenderer() = default;
-  SpriteRenderer(const SpriteRenderer& other) = default;
-  std::shared_ptr<Component> Clone() const override { return CloneAs(*this); }
 
   const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
   void setSprite(std::shared_ptr<Sprite> s) { sprite_ = std::move(s); }
@@ -34,7 +30,6 @@ class SpriteRenderer : public Renderer {
   void setColor(const Color& c) { color_ = c; }
   bool flipX = false;
   bool flipY = false;
-  SpriteDrawMode drawMode = SpriteDrawMode::Simple;
   // Never null: setting nullptr restores the default material.
   const std::shared_ptr<Material>& material() const { return material_; }
   void setMaterial(std::shared_ptr<Material> m) { material_ = m ? std::move(m) : Material::Default(); }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The Recast pipeline, tile by tile: rasterise the sources' top faces, mark
-// walkable triangles, erode by the agent radius, watershed regions, contours
+// walkable triangles, erode by the agent radius, monotone regions (the
+// watershed partition makes large outlines on a fragmented grid, and
+// triangulating them took ten seconds for a 320 x 240 map), contours
 // with no simplification error (grid-shaped areas keep their exact corners),
 // polygons of up to 6 vertices, a detail mesh without extra samples (the
 // areas are flat), and Detour tile data with a bounding-volume tree.
@@ -84,8 +86,7 @@ std::vector<uint8_t> BuildTile(rcContext& ctx, const rcConfig& base, const Geome
   w.chf = rcAllocCompactHeightfield();
   if (!w.chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *w.solid, *w.chf)) return {};
   if (cfg.walkableRadius > 0 && !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *w.chf)) return {};
-  if (!rcBuildDistanceField(&ctx, *w.chf)) return {};
-  if (!rcBuildRegions(&ctx, *w.chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) return {};
+  if (!rcBuildRegionsMonotone(&ctx, *w.chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) return {};
   w.cset = rcAllocContourSet();
   if (!w.cset || !rcBuildContours(&ctx, *w.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *w.cset)) return {};
   if (w.cset->nconts == 0) return {};
@@ -220,7 +221,7 @@ std::shared_ptr<NavMeshData> NavMeshBuilder::Build(const NavMeshBuildSettings& s
   cfg.maxEdgeLen = 0;
   cfg.maxSimplificationError = 0;
   cfg.minRegionArea = d.minRegionArea;
-  cfg.mergeRegionArea = 20 * 20;
+  cfg.mergeRegionArea = 0;
   cfg.maxVertsPerPoly = 6;
   cfg.tileSize = d.tileSize;
   cfg.borderSize = d.walkableRadius + 3;

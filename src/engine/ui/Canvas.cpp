@@ -6,10 +6,12 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Time.h"
+#include "engine/gfx/RenderDevice.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/Application.h"
+#include "engine/ui/CanvasUpdateRegistry.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
 
 namespace orv::engine {
@@ -18,6 +20,26 @@ namespace {
 std::vector<Canvas*>& Registry() {
   static std::vector<Canvas*> canvases;
   return canvases;
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+  const float x0 = std::max(a.xMin(), b.xMin()), y0 = std::max(a.yMin(), b.yMin());
+  const float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
+  return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+// The screen-aligned bounds of a rect transform's rect in world space, as
+// the layout stands (no re-derivation).
+Rect WorldBounds(RectTransform* rt) {
+  const Rect r = rt->rect();
+  const glm::mat4 m = rt->localToWorldMatrix();
+  glm::vec2 lo(1e30f), hi(-1e30f);
+  for (const glm::vec2 p : {r.min(), r.max(), glm::vec2(r.xMin(), r.yMax()), glm::vec2(r.xMax(), r.yMin())}) {
+    const glm::vec2 w(m * glm::vec4(p, 0.0f, 1.0f));
+    lo = glm::min(lo, w);
+    hi = glm::max(hi, w);
+  }
+  return Rect::MinMax(lo, hi);
 }
 }  // namespace
 
@@ -30,7 +52,7 @@ Canvas::Canvas(const Canvas& other)
 Canvas* Canvas::Create(std::string name) {
   RectTransform* rt = RectTransform::Create(std::move(name));
   auto* canvas = rt->gameObject()->AddComponent<Canvas>();
-  canvas->Rebuild();
+  canvas->UpdateTree();
   return canvas;
 }
 
@@ -39,7 +61,10 @@ const std::vector<Canvas*>& Canvas::ActiveCanvases() { return Registry(); }
 void Canvas::OnEnable() {
   auto& r = Registry();
   if (std::find(r.begin(), r.end(), this) == r.end()) r.push_back(this);
-  builtFrame_ = -1;
+  treeSerial_ = 0;
+  lastScale_ = -1.0f;
+  CanvasUpdateRegistry::NoteTreeChanged();
+  CanvasUpdateRegistry::EnsureHooked();
   if (Engine::Exists()) Engine::Get().renderList().AddOverlay(this);
 }
 
@@ -47,15 +72,10 @@ void Canvas::OnDisable() {
   auto& r = Registry();
   r.erase(std::remove(r.begin(), r.end(), this), r.end());
   graphics_.clear();
+  clips_.clear();
+  masks_.clear();
+  CanvasUpdateRegistry::NoteTreeChanged();
   if (Engine::Exists()) Engine::Get().renderList().RemoveOverlay(this);
-}
-
-void Canvas::DrawOverlay(RenderContext& ctx) {
-  if (!isRootCanvas()) return;
-  // Graphics added or moved since the last layout of this frame draw too.
-  Rebuild();
-  for (Graphic* g : graphics_)
-    if (g->isActiveAndEnabled()) g->Render(ctx);
 }
 
 int Canvas::serial() const {
@@ -85,56 +105,107 @@ bool Canvas::isRootCanvas() const {
   return true;
 }
 
-void Canvas::Collect(Transform* t, int& index) {
+void Canvas::Collect(Transform* t, const RectMask2D* mask, int& index) {
   GameObject* go = t->gameObject();
   if (!go->activeInHierarchy()) return;
   for (const auto& c : go->components()) {
+    if (c->IsDestroyPending() || !c->enabled()) continue;
+    if (auto* m = dynamic_cast<RectMask2D*>(c.get()); m && m->rectTransform()) {
+      m->parentMask_ = mask;
+      m->index_ = static_cast<int>(masks_.size());
+      masks_.push_back(m);
+      mask = m;
+    }
+  }
+  for (const auto& c : go->components()) {
     auto* g = dynamic_cast<Graphic*>(c.get());
     if (!g || g->IsDestroyPending() || !g->enabled()) continue;
+    // A graphic that moved to this canvas may now draw at another scale.
+    if (g->drawCanvas_ != this) g->SetVerticesDirty();
     g->drawCanvas_ = this;
+    g->mask_ = mask;
     g->drawIndex_ = std::min(index++, kMaxGraphicsPerCanvas - 1);
-    g->builtFrame_ = Time::frameCount();
     graphics_.push_back(g);
   }
-  for (Transform* child : t->children()) Collect(child, index);
+  for (Transform* child : t->children()) Collect(child, mask, index);
 }
 
-void Canvas::Rebuild() {
-  builtFrame_ = Time::frameCount();
-  graphics_.clear();
+void Canvas::UpdateTree() {
   RectTransform* rt = rectTransform();
   if (!rt) return;
+  bool changed = false;
   if (isRootCanvas()) {
     // The root rect covers the screen: centred, scaled to device pixels.
     const float s = scaleFactor();
-    const float w = static_cast<float>(Screen::width());
-    const float h = static_cast<float>(Screen::height());
-    rt->setLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
-    rt->setLocalScale({s, s, 1.0f});
-    rt->setAnchors({0.0f, 0.0f}, {0.0f, 0.0f});
-    rt->setPivot({0.5f, 0.5f});
-    rt->setSizeDelta({w / s, h / s});
-    rt->setAnchoredPosition({w * 0.5f, h * 0.5f});
+    const glm::vec2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+    if (screen != lastScreen_ || s != lastScale_) {
+      rt->setLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+      rt->setLocalScale({s, s, 1.0f});
+      rt->setAnchors({0.0f, 0.0f}, {0.0f, 0.0f});
+      rt->setPivot({0.5f, 0.5f});
+      rt->setSizeDelta(screen / s);
+      rt->setAnchoredPosition(screen * 0.5f);
+      if (s != lastScale_) {
+        // Texts are built at device resolution: every mesh below is redone.
+        for (Graphic* g : rt->gameObject()->GetComponentsInChildren<Graphic>()) g->SetVerticesDirty();
+      }
+      lastScreen_ = screen;
+      lastScale_ = s;
+      changed = true;
+    }
   }
-  rt->SyncLocalPositions();
+  const uint64_t serial = CanvasUpdateRegistry::treeSerial();
+  if (serial != treeSerial_) {
+    // Objects may have moved between parents: positions follow anchors again.
+    if (!changed) rt->SyncLocalPositions();
+    changed = true;
+  }
+  if (!changed) return;
+  ++CanvasUpdateRegistry::mutableCounters().treeUpdates;
+  graphics_.clear();
+  masks_.clear();
   int index = 0;
-  Collect(rt, index);
+  Collect(rt, nullptr, index);
+  maskClips_.assign(masks_.size(), Rect{});
+  clips_.assign(graphics_.size(), nullptr);
+  for (size_t i = 0; i < graphics_.size(); ++i)
+    if (const RectMask2D* m = graphics_[i]->mask_) clips_[i] = &maskClips_[static_cast<size_t>(m->index_)];
+  // Reading the serial again: the walk itself may have marked things.
+  treeSerial_ = CanvasUpdateRegistry::treeSerial();
 }
 
-void Canvas::EnsureBuilt() {
-  if (builtFrame_ != Time::frameCount()) Rebuild();
+void Canvas::Rebuild() {
+  lastScale_ = -1.0f;
+  treeSerial_ = 0;
+  UpdateTree();
 }
 
 std::vector<Graphic*> Canvas::GraphicsInDrawOrder() {
-  Rebuild();
+  CanvasUpdateRegistry::PerformLayoutUpdate();
+  UpdateTree();
   return graphics_;
 }
 
+void Canvas::UpdateClips(int screenHeight) {
+  const float h = static_cast<float>(screenHeight);
+  for (size_t i = 0; i < masks_.size(); ++i) {
+    RectMask2D* m = masks_[i];
+    Rect c = WorldBounds(m->rectTransform());
+    if (m->parentMask_) c = Intersect(c, m->parentMask_->clip_);
+    m->clip_ = c;
+    maskClips_[i] = {c.x, h - c.yMax(), c.width, c.height};
+  }
+}
+
 void Canvas::Raycast(glm::vec2 screenPoint, std::vector<RaycastResult>& out) {
-  Rebuild();
+  CanvasUpdateRegistry::PerformLayoutUpdate();
+  UpdateTree();
+  UpdateClips(Screen::height());
   for (auto it = graphics_.rbegin(); it != graphics_.rend(); ++it) {
     Graphic* g = *it;
-    if (!g->raycastTarget || !g->isActiveAndEnabled() || !g->Raycast(screenPoint)) continue;
+    if (!g->raycastTarget || !g->isActiveAndEnabled()) continue;
+    if (g->mask_ && !g->mask_->clipRect().Contains(screenPoint)) continue;
+    if (!g->Raycast(screenPoint)) continue;
     RaycastResult r;
     r.gameObject = g->gameObject();
     r.graphic = g;
@@ -143,6 +214,15 @@ void Canvas::Raycast(glm::vec2 screenPoint, std::vector<RaycastResult>& out) {
     r.screenPosition = screenPoint;
     out.push_back(std::move(r));
   }
+}
+
+void Canvas::DrawOverlay(RenderContext& ctx) {
+  if (!isRootCanvas() || !ctx.batch) return;
+  // Normally done in the pre-render phase; a canvas drawn without it (a
+  // frame drawn by hand) still draws what is current.
+  UpdateTree();
+  UpdateClips(ctx.device.height());
+  batcher_.Draw(ctx.device, *ctx.batch, graphics_, clips_);
 }
 
 ORV_TYPE(Canvas, Component) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
+#include "engine/ui/GlyphAtlas.h"
 
 namespace orv::engine {
 
@@ -102,6 +103,7 @@ std::string AnyTrueTypeFont(const std::vector<fs::path>& folders) {
 }  // namespace
 
 Font::~Font() {
+  atlases_.clear();  // before the fonts they read from are closed
   // Fonts may outlive the font library at process exit; it is never shut down.
   for (auto& [size, f] : sizes_)
     if (f && TTF_WasInit() > 0) TTF_CloseFont(f);
@@ -201,6 +203,13 @@ std::vector<TTF_Font*> Font::Chain(int pixelSize) {
   for (const auto& fb : fallbacks_)
     if (TTF_Font* f = fb->Get(pixelSize)) out.push_back(f);
   return out;
+}
+
+GlyphAtlas& Font::Atlas(int pixelSize, FontStyle style) {
+  pixelSize = std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize);
+  auto& slot = atlases_[{pixelSize, static_cast<int>(style)}];
+  if (!slot) slot = std::make_unique<GlyphAtlas>(*this, pixelSize, style);
+  return *slot;
 }
 
 TTF_Font* Font::Get(int pixelSize) {

@@ -10,6 +10,8 @@
 // come from the system font), so the default font falls back to DejaVu Sans
 // (fonts-dejavu-core) for every character it lacks; a text is drawn in runs,
 // each with the first font of the chain that has its characters.
+// Each (pixel size, style) of a font has its glyph atlas (GlyphAtlas),
+// made on first use and kept as long as the font.
 // Main thread only.
 #pragma once
 
@@ -21,6 +23,9 @@
 typedef struct _TTF_Font TTF_Font;
 
 namespace orv::engine {
+
+enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
+class GlyphAtlas;
 
 class Font {
  public:
@@ -56,6 +61,10 @@ class Font {
   // This font and its fallbacks at one pixel size, leaving out those that do
   // not open; empty when this font does not open.
   std::vector<TTF_Font*> Chain(int pixelSize);
+  // The glyph atlas of this font and its fallbacks at a pixel size (clamped
+  // to the limits above) and style; never nullptr (an atlas of a font that
+  // does not open has ok() false).
+  GlyphAtlas& Atlas(int pixelSize, FontStyle style);
 
  private:
   Font() = default;
@@ -63,6 +72,7 @@ class Font {
   std::string path_;                  // file fonts
   std::vector<unsigned char> bytes_;  // memory fonts
   std::map<int, TTF_Font*> sizes_;
+  std::map<std::pair<int, int>, std::unique_ptr<GlyphAtlas>> atlases_;
   std::vector<std::shared_ptr<Font>> fallbacks_;
   bool failed_ = false;
 };

@@ -1,21 +1,27 @@
 // SPDX-License-Identifier: MIT
 #include "engine/ui/Graphic.h"
 
-#include <cmath>
-
 #include "engine/core/GameObject.h"
-#include "engine/core/Time.h"
+#include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
-#include "engine/gfx/RenderDevice.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasUpdateRegistry.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
 
 namespace orv::engine {
 
 Graphic::Graphic(const Graphic& other)
-    : Component(other), raycastTarget(other.raycastTarget), color_(other.color_), tint_(other.tint_) {}
+    : Component(other), raycastTarget(other.raycastTarget), color_(other.color_), tint_(other.tint_),
+      blend_(other.blend_) {}
 
 RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+
+void Graphic::setColor(const Color& c) {
+  if (c == color_) return;
+  color_ = c;
+  SetVerticesDirty();
+}
 
 Canvas* Graphic::FindCanvas() const {
   // The outermost enabled canvas above (or on) this object.
@@ -29,34 +35,72 @@ Canvas* Graphic::canvas() const { return FindCanvas(); }
 
 bool Graphic::Raycast(glm::vec2 screenPoint) {
   RectTransform* rt = rectTransform();
-  return rt && rt->ContainsWorldPoint(screenPoint);
+  if (!rt) return false;
+  const glm::vec4 local = rt->worldToLocalMatrix() * glm::vec4(screenPoint, 0.0f, 1.0f);
+  return rt->rect().Contains({local.x, local.y});
 }
 
-void Graphic::Render(RenderContext& ctx) {
-  SDL_Renderer* r = ctx.sdl();
-  if (!r || !rectTransform()) return;
-  Draw(r, ctx.device.width(), ctx.device.height());
+void Graphic::SetAllDirty() {
+  SetLayoutDirty();
+  SetVerticesDirty();
 }
 
-Graphic::ScreenQuad Graphic::ToScreen(int screenHeight) {
-  ScreenQuad q;
-  const auto world = rectTransform()->GetWorldCorners();
-  const float h = static_cast<float>(screenHeight);
-  glm::vec2 lo(1e30f), hi(-1e30f);
-  for (int i = 0; i < 4; ++i) {
-    q.corners[i] = {world[i].x, h - world[i].y};
-    lo = glm::min(lo, q.corners[i]);
-    hi = glm::max(hi, q.corners[i]);
+void Graphic::SetVerticesDirty() {
+  verticesDirty_ = true;
+  CanvasUpdateRegistry::RegisterForGraphicRebuild(this);
+}
+
+void Graphic::SetLayoutDirty() {
+  if (RectTransform* rt = rectTransform()) LayoutRebuilder::MarkLayoutForRebuild(rt);
+}
+
+void Graphic::OnRectTransformDimensionsChange() { SetVerticesDirty(); }
+
+void Graphic::OnEnable() {
+  CanvasUpdateRegistry::NoteTreeChanged();
+  SetAllDirty();
+}
+
+void Graphic::OnDisable() {
+  CanvasUpdateRegistry::NoteTreeChanged();
+  SetLayoutDirty();
+}
+
+void Graphic::Rebuild() {
+  if (!verticesDirty_) return;
+  verticesDirty_ = false;
+  ++meshBuilds_;
+  mesh_.Clear();
+  if (!rectTransform()) return;
+  try {
+    PopulateMesh(mesh_);
+    for (const auto& c : gameObject()->components()) {
+      if (c->IsDestroyPending() || !c->isActiveAndEnabled()) continue;
+      if (auto* m = dynamic_cast<IMeshModifier*>(c.get())) m->ModifyMesh(mesh_);
+    }
+  } catch (const std::exception& e) {
+    // A modifier that fails leaves the mesh as far as it got; say so once per build.
+    Log::Exception(e.what());
   }
-  q.x = lo.x;
-  q.y = lo.y;
-  q.w = hi.x - lo.x;
-  q.h = hi.y - lo.y;
-  // Bottom-left and top-left share x, top-left and top-right share y.
-  constexpr float eps = 1e-3f;
-  q.axisAligned = std::fabs(q.corners[0].x - q.corners[1].x) < eps && std::fabs(q.corners[1].y - q.corners[2].y) < eps;
-  return q;
+  // Indices a modifier left pointing outside the vertices are dropped, so
+  // drawing never reads past the mesh.
+  auto& idx = mesh_.indices();
+  const int n = mesh_.currentVertCount();
+  bool bad = idx.size() % 3 != 0;
+  for (int i : idx) bad = bad || i < 0 || i >= n;
+  if (bad) {
+    Log::Error("UI mesh of " + gameObject()->name() + " refers to missing vertices; not drawn");
+    idx.clear();
+  }
+  meshIsQuads_ = mesh_.IsQuadList();
 }
+
+void Graphic::PopulateMesh(VertexHelper& vh) {
+  const Rect r = rectTransform()->rect();
+  vh.AddRect(r.min(), r.max(), UIVertex::Bytes(color_));
+}
+
+SDL_Texture* Graphic::MainTexture(RenderDevice& /*device*/) { return nullptr; }
 
 ORV_TYPE(Graphic, Component) {
   type.Field("color", &Graphic::color, &Graphic::setColor).Field("raycastTarget", &Graphic::raycastTarget);

@@ -1,24 +1,45 @@
 // SPDX-License-Identifier: MIT
 // Base of everything a canvas draws: a colour, whether ray casts see it, and
-// the drawing hook. Graphics are not world renderers: their canvas draws them
-// in the render list's overlay pass, in hierarchy order, with the render
-// device's SDL renderer (nothing on the null device), and only while they sit
-// below an enabled canvas.
+// a mesh.
+//
+// A graphic builds its mesh in its rect's local units (PopulateMesh), then
+// lets the mesh modifiers on its object edit it (IMeshModifier: rich text,
+// outlines, shadows, gradients), and keeps it until it is marked dirty.
+// Two kinds of dirt: vertices (the mesh must be made again: colour, text,
+// rect size) and layout (preferred sizes may have changed: a text's string
+// or font). Marking queues the graphic with the canvas rebuild queue, which
+// lays out and rebuilds meshes once, in the frame's pre-render phase.
+//
+// The canvas draws the meshes of its graphics in hierarchy order, batched by
+// texture; a graphic draws only while it sits below an enabled canvas. The
+// tint (a pressed button's feedback) is applied when drawing, so it never
+// rebuilds a mesh.
 #pragma once
 
-#include <array>
+#include <cstdint>
 
-#include "engine/gfx/Color.h"
 #include "engine/core/Component.h"
-#include "engine/gfx/Renderer.h"
+#include "engine/gfx/Color.h"
+#include "engine/gfx/Material.h"
 #include "engine/ui/Rect.h"
+#include "engine/ui/VertexHelper.h"
 
-struct SDL_Renderer;
+struct SDL_Texture;
 
 namespace orv::engine {
 
 class Canvas;
+class RectMask2D;
 class RectTransform;
+class RenderDevice;
+
+// Implemented by components that edit the mesh of the graphic on their
+// object after it is built, in component order.
+class IMeshModifier {
+ public:
+  virtual ~IMeshModifier() = default;
+  virtual void ModifyMesh(VertexHelper& vh) = 0;
+};
 
 class Graphic : public Component {
   ORV_COMPONENT(Graphic)
@@ -28,7 +49,7 @@ class Graphic : public Component {
   Graphic(const Graphic& other);
 
   const Color& color() const { return color_; }
-  virtual void setColor(const Color& c) { color_ = c; }
+  virtual void setColor(const Color& c);
   // A multiplier on top of the colour, for state feedback (a pressed button)
   // that must not overwrite the colour the author chose. White: none.
   const Color& tint() const { return tint_; }
@@ -37,6 +58,8 @@ class Graphic : public Component {
   Color drawColor() const { return {color_.r * tint_.r, color_.g * tint_.g, color_.b * tint_.b, color_.a * tint_.a}; }
   // Seen by the event system's ray casts.
   bool raycastTarget = true;
+  BlendMode blend() const { return blend_; }
+  void setBlend(BlendMode b) { blend_ = b; }
 
   // nullptr when the object has no RectTransform.
   RectTransform* rectTransform() const;
@@ -45,34 +68,57 @@ class Graphic : public Component {
   // Draw index within the canvas as of the last layout (-1 before any).
   int depth() const { return drawIndex_; }
 
-  // True when a screen point (pixels, y up) is on the graphic.
+  // True when a screen point (pixels, y up) is on the graphic. Reads the
+  // layout as it stands; the canvas brings it up to date before ray casts.
   virtual bool Raycast(glm::vec2 screenPoint);
 
-  // Draws the graphic now (its canvas calls this in the overlay pass).
-  void Render(RenderContext& ctx);
+  void SetAllDirty();
+  void SetVerticesDirty();
+  void SetLayoutDirty();
+  bool verticesDirty() const { return verticesDirty_; }
+  // Builds the mesh now when it is dirty (the rebuild queue calls this).
+  void Rebuild();
+  // The mesh as last built (local units, y up).
+  const VertexHelper& mesh() const { return mesh_; }
+  // How often the mesh has been built (for checks of the rebuild queue).
+  int meshBuilds() const { return meshBuilds_; }
+
+  // The texture the mesh's coordinates refer to; nullptr: untextured (the
+  // vertex colours fill the triangles).
+  virtual SDL_Texture* MainTexture(RenderDevice& device);
+  // True when the mesh refers to something that changed under it (a glyph
+  // page that grew); the canvas then rebuilds it before drawing.
+  virtual bool MeshOutOfDate() const { return false; }
+
+  // The rect's size or pivot changed (called by RectTransform).
+  virtual void OnRectTransformDimensionsChange();
+
+  void OnEnable() override;
+  void OnDisable() override;
 
  protected:
-  // The rect's corners in SDL's screen space (pixels, y down), in the order
-  // bottom-left, top-left, top-right, bottom-right of the rect.
-  struct ScreenQuad {
-    std::array<glm::vec2, 4> corners;
-    bool axisAligned = false;
-    // Bounds of the corners in SDL space; exact when axisAligned.
-    float x = 0, y = 0, w = 0, h = 0;
-  };
-  ScreenQuad ToScreen(int screenHeight);
-  // Draws the graphic; `renderer` is never nullptr.
-  virtual void Draw(SDL_Renderer* renderer, int screenWidth, int screenHeight) = 0;
+  // Fills the mesh; the default is the rect in the colour.
+  virtual void PopulateMesh(VertexHelper& vh);
+  // The canvas that drew or collected this graphic last; nullptr before.
+  Canvas* drawCanvas() const { return drawCanvas_; }
 
   Color color_ = Color::White();
   Color tint_ = Color::White();
+  BlendMode blend_ = BlendMode::Alpha;
 
  private:
   friend class Canvas;
+  friend class CanvasBatcher;
   Canvas* FindCanvas() const;
+  VertexHelper mesh_;
   Canvas* drawCanvas_ = nullptr;
+  const RectMask2D* mask_ = nullptr;  // innermost mask above, as of the last collection
   int drawIndex_ = -1;
-  int builtFrame_ = -2;
+  int meshBuilds_ = 0;
+  bool verticesDirty_ = true;
+  bool meshIsQuads_ = false;
+  bool queued_ = false;
+  friend class CanvasUpdateRegistry;
 };
 
 }  // namespace orv::engine

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A plain filled rectangle in the graphic's colour: panels, backgrounds,
-// buttons. (Sprites come with the asset bundles.)
+// buttons. Its mesh is one quad over its rect. (Sprites come with the asset
+// bundles.)
 #pragma once
 
 #include "engine/ui/Graphic.h"
@@ -14,9 +15,6 @@ class Image : public Graphic {
   Image() = default;
   Image(const Image& other) = default;
   std::shared_ptr<Component> Clone() const override { return CloneAs(*this); }
-
- protected:
-  void Draw(SDL_Renderer* renderer, int screenWidth, int screenHeight) override;
 };
 
 }  // namespace orv::engine

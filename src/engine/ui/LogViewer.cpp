@@ -59,7 +59,7 @@ LogViewer* LogViewer::Create() {
   textRect->setOffsetMin({8, 8});
   textRect->setOffsetMax({-8, -8});
   auto* text = textRect->gameObject()->AddComponent<Text>();
-  text->fontSize = 13;
+  text->setFontSize(13);
   text->setColor(Color{0.85f, 1.0f, 0.85f, 1.0f});
   text->raycastTarget = false;
 

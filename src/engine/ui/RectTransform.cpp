@@ -2,6 +2,9 @@
 #include "engine/ui/RectTransform.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/CanvasUpdateRegistry.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
 #include "engine/core/TypeRegistry.h"
 
 namespace orv::engine {
@@ -99,7 +102,25 @@ void RectTransform::SyncSelf() {
   const glm::vec2 anchorPoint = pr.min() + pr.size() * (anchorMin_ + (anchorMax_ - anchorMin_) * pivot_);
   const glm::vec2 xy = anchorPoint + anchoredPosition_;
   setLocalPosition({xy.x, xy.y, localPosition().z});
+  const Rect now = rect();
+  if (now != lastRect_) {
+    lastRect_ = now;
+    NotifyDimensionsChanged();
+  }
 }
+
+void RectTransform::NotifyDimensionsChanged() {
+  GameObject* go = gameObject();
+  if (!go) return;
+  for (const auto& c : go->components())
+    if (auto* g = dynamic_cast<Graphic*>(c.get()); g && !c->IsDestroyPending()) g->OnRectTransformDimensionsChange();
+  LayoutRebuilder::MarkLayoutForRebuild(this);
+  // The group this rect sits in sizes its children from their sizes too.
+  if (auto* p = dynamic_cast<RectTransform*>(parent()); p && p != this) LayoutRebuilder::MarkLayoutForRebuild(p);
+}
+
+void RectTransform::OnEnable() { CanvasUpdateRegistry::NoteTreeChanged(); }
+void RectTransform::OnDisable() { CanvasUpdateRegistry::NoteTreeChanged(); }
 
 void RectTransform::SyncLocalPositions() {
   SyncSelf();

@@ -10,8 +10,9 @@
 // reference pixels (the canvas scales them to device pixels). Anchors and the
 // pivot are fractions (0..1 inside the parent, values outside are allowed).
 // The anchored position is the stored value and the local position follows
-// it: after a change of the parent's size the canvas re-derives the local
-// positions before it draws or ray-casts. Put rect transforms under a parent
+// it: the setters re-derive this rect and the rects below; after a change of
+// parent the canvas re-derives them in the frame's pre-render phase (or
+// before a ray cast). Put rect transforms under a parent
 // with SetParent(parent, false), as the world values of a UI object are not
 // meant to be kept across a re-parenting.
 //
@@ -76,10 +77,16 @@ class RectTransform : public Transform {
   bool ContainsWorldPoint(glm::vec2 point);
 
   // Derives the local position from the anchored position, for this rect
-  // and (recursive) every rect below it.
+  // and (recursive) every rect below it. A rect whose size or pivot comes
+  // out changed tells its graphics (their meshes are built in the rect) and
+  // the layout it belongs to.
   void SyncLocalPositions();
 
+  void OnEnable() override;
+  void OnDisable() override;
+
  private:
+  void NotifyDimensionsChanged();
   void SyncSelf();
   void SyncChain();  // ancestors first, so world queries see current positions
   Rect ParentRect() const;
@@ -89,6 +96,7 @@ class RectTransform : public Transform {
   glm::vec2 pivot_{0.5f, 0.5f};
   glm::vec2 anchoredPosition_{0.0f, 0.0f};
   glm::vec2 sizeDelta_{100.0f, 100.0f};
+  Rect lastRect_{0, 0, -1, -1};  // the rect as of the last sync
 };
 
 }  // namespace orv::engine

@@ -1,153 +1,172 @@
 // SPDX-License-Identifier: MIT
 #include "engine/ui/Text.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui/Canvas.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/GlyphAtlas.h"
 #include "engine/ui/RectTransform.h"
 
 namespace orv::engine {
-
-namespace {
-int HAlign(TextAnchor a) { return static_cast<int>(a) % 3; }  // 0 left, 1 centre, 2 right
-int VAlign(TextAnchor a) { return static_cast<int>(a) / 3; }  // 0 upper, 1 middle, 2 lower
-}  // namespace
 
 Text::Text() { color_ = Color::FromBytes(50, 50, 50); }
 
 Text::Text(const Text& other)
     : Graphic(other),
-      fontSize(other.fontSize),
-      fontStyle(other.fontStyle),
-      lineSpacing(other.lineSpacing),
-      alignment(other.alignment),
-      horizontalOverflow(other.horizontalOverflow),
-      verticalOverflow(other.verticalOverflow),
+      ILayoutElement(other),
       text_(other.text_),
-      font_(other.font_) {}
+      font_(other.font_),
+      fontSize_(other.fontSize_),
+      fontStyle_(other.fontStyle_),
+      lineSpacing_(other.lineSpacing_),
+      alignment_(other.alignment_),
+      horizontalOverflow_(other.horizontalOverflow_),
+      verticalOverflow_(other.verticalOverflow_) {}
 
-Text::~Text() { ReleaseTexture(); }
-
-void Text::OnDestroy() { ReleaseTexture(); }
-
-void Text::ReleaseTexture() {
-  if (texture_) SDL_DestroyTexture(texture_);
-  texture_ = nullptr;
-  keyValid_ = false;
+Text::~Text() {
+  if (builtAtlas_) builtAtlas_->RemoveUser(this);
 }
 
-glm::vec2 Text::PixelScale() const {
-  // The canvas root carries the reference-to-device scale, so the lossy
-  // scale of the text is device pixels per local unit.
-  const glm::vec3 s = transform()->lossyScale();
-  return {std::fabs(s.x), std::fabs(s.y)};
+void Text::Changed(bool layout) {
+  SetVerticesDirty();
+  if (layout) SetLayoutDirty();
 }
 
-TextGenerationSettings Text::Settings(glm::vec2 pixelScale) {
+void Text::setText(std::string value) {
+  if (value == text_) return;
+  text_ = std::move(value);
+  draw_.valid = preferredW_.valid = preferredH_.valid = false;
+  Changed(true);
+}
+
+void Text::setFont(std::shared_ptr<Font> f) {
+  if (f == font_) return;
+  font_ = std::move(f);
+  Changed(true);
+}
+
+void Text::setFontSize(int v) {
+  if (v == fontSize_) return;
+  fontSize_ = v;
+  Changed(true);
+}
+
+void Text::setFontStyle(FontStyle v) {
+  if (v == fontStyle_) return;
+  fontStyle_ = v;
+  Changed(true);
+}
+
+void Text::setLineSpacing(float v) {
+  if (v == lineSpacing_) return;
+  lineSpacing_ = v;
+  Changed(true);
+}
+
+void Text::setAlignment(TextAnchor v) {
+  if (v == alignment_) return;
+  alignment_ = v;
+  Changed(false);
+}
+
+void Text::setHorizontalOverflow(HorizontalWrapMode v) {
+  if (v == horizontalOverflow_) return;
+  horizontalOverflow_ = v;
+  Changed(true);
+}
+
+void Text::setVerticalOverflow(VerticalWrapMode v) {
+  if (v == verticalOverflow_) return;
+  verticalOverflow_ = v;
+  Changed(true);
+}
+
+float Text::PixelScale() const {
+  // Texts are drawn at device resolution: reference pixels times the
+  // canvas scale. (A scale animated below the canvas stretches the glyphs.)
+  Canvas* c = drawCanvas() ? drawCanvas() : canvas();
+  const float s = c ? c->scaleFactor() : 1.0f;
+  return s > 0 ? s : 1.0f;
+}
+
+TextGenerationSettings Text::Settings() const {
+  const float scale = PixelScale();
   TextGenerationSettings s;
   s.font = font_ ? font_.get() : Font::Default().get();
-  s.pixelSize = std::clamp(static_cast<int>(std::lround(static_cast<float>(fontSize) * pixelScale.y)),
-                           Font::kMinPixelSize, Font::kMaxPixelSize);
-  s.fontStyle = fontStyle;
-  s.lineSpacing = lineSpacing;
+  s.pixelSize = std::clamp(static_cast<int>(std::lround(static_cast<float>(fontSize_) * scale)), Font::kMinPixelSize,
+                           Font::kMaxPixelSize);
+  s.fontStyle = fontStyle_;
+  s.lineSpacing = lineSpacing_;
   const Rect r = rectTransform() ? rectTransform()->rect() : Rect{};
-  s.boxWidth = r.width * pixelScale.x;
-  s.boxHeight = r.height * pixelScale.y;
-  s.alignment = alignment;
-  s.horizontalOverflow = horizontalOverflow;
-  s.verticalOverflow = verticalOverflow;
+  s.boxWidth = r.width * scale;
+  s.boxHeight = r.height * scale;
+  s.alignment = alignment_;
+  s.horizontalOverflow = horizontalOverflow_;
+  s.verticalOverflow = verticalOverflow_;
   return s;
 }
 
-TextLayout Text::CurrentLayout() { return TextGenerator::Layout(text_, Settings(PixelScale())); }
+const TextLayout& Text::LayoutFor(Cached& cache, const TextGenerationSettings& s) const {
+  if (!cache.valid || !(cache.settings == s)) {
+    cache.settings = s;
+    cache.layout = TextGenerator::Layout(text_, s);
+    cache.valid = true;
+    ++layouts_;
+  }
+  return cache.layout;
+}
 
-float Text::preferredWidth() {
-  TextGenerationSettings s = Settings({1.0f, 1.0f});
+const TextLayout& Text::CurrentLayout() { return LayoutFor(draw_, Settings()); }
+
+float Text::preferredWidth() const {
+  TextGenerationSettings s = Settings();
+  s.pixelSize = std::clamp(fontSize_, Font::kMinPixelSize, Font::kMaxPixelSize);
+  s.boxWidth = s.boxHeight = 0;
+  s.alignment = TextAnchor::UpperLeft;
   s.horizontalOverflow = HorizontalWrapMode::Overflow;
   s.verticalOverflow = VerticalWrapMode::Overflow;
-  return static_cast<float>(TextGenerator::Layout(text_, s).width);
+  return static_cast<float>(LayoutFor(preferredW_, s).width);
 }
 
-float Text::preferredHeight() {
-  TextGenerationSettings s = Settings({1.0f, 1.0f});
+float Text::preferredHeight() const {
+  TextGenerationSettings s = Settings();
+  const float scale = PixelScale();
+  s.pixelSize = std::clamp(fontSize_, Font::kMinPixelSize, Font::kMaxPixelSize);
+  s.boxWidth /= scale;
+  s.boxHeight = 0;
+  s.alignment = TextAnchor::UpperLeft;
   s.verticalOverflow = VerticalWrapMode::Overflow;
-  return static_cast<float>(TextGenerator::Layout(text_, s).height);
+  return static_cast<float>(LayoutFor(preferredH_, s).height);
 }
 
-void Text::Draw(SDL_Renderer* renderer, int /*screenWidth*/, int screenHeight) {
-  const Color color = drawColor();
-  if (text_.empty() || color.A8() == 0) return;
-  RectTransform* rt = rectTransform();
-  const glm::vec2 scale = PixelScale();
-  if (scale.x <= 0 || scale.y <= 0) return;
-  const TextGenerationSettings s = Settings(scale);
+void Text::PopulateMesh(VertexHelper& vh) {
+  if (builtAtlas_) builtAtlas_->RemoveUser(this);
+  builtAtlas_ = nullptr;
+  builtFont_.reset();
+  if (text_.empty()) return;
+  const TextGenerationSettings s = Settings();
   if (!s.font) return;
-
-  CacheKey key;
-  key.font = s.font;
-  key.pixelSize = s.pixelSize;
-  key.wrapWidth = s.horizontalOverflow == HorizontalWrapMode::Wrap ? static_cast<int>(std::lround(s.boxWidth)) : -1;
-  key.boxHeight = s.verticalOverflow == VerticalWrapMode::Truncate ? static_cast<int>(std::lround(s.boxHeight)) : -1;
-  key.style = static_cast<int>(s.fontStyle);
-  key.halign = HAlign(alignment);
-  key.lineSpacing = s.lineSpacing;
-  key.renderer = renderer;
-  if (!keyValid_ || !(key == key_) || cachedText_ != text_) {
-    ReleaseTexture();
-    key_ = key;
-    cachedText_ = text_;
-    keyValid_ = true;
-    ++rasterizations_;
-    const TextLayout layout = TextGenerator::Layout(text_, s);
-    if (SDL_Surface* block = TextGenerator::Rasterize(layout, s)) {
-      texture_ = SDL_CreateTextureFromSurface(renderer, block);
-      textureW_ = block->w;
-      textureH_ = block->h;
-      SDL_FreeSurface(block);
-      if (!texture_) Log::Error(std::string("Text: cannot make a texture: ") + SDL_GetError());
-      if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
-    }
-  }
-  if (!texture_) return;
-
-  // Place the block inside the rect (local units, y up), then map its
-  // corners to the screen.
-  const Rect r = rt->rect();
-  const float bw = static_cast<float>(textureW_) / scale.x;
-  const float bh = static_cast<float>(textureH_) / scale.y;
-  const int ha = HAlign(alignment), va = VAlign(alignment);
-  const float left = ha == 0 ? r.xMin() : ha == 1 ? r.center().x - bw * 0.5f : r.xMax() - bw;
-  const float top = va == 0 ? r.yMax() : va == 1 ? r.center().y + bh * 0.5f : r.yMin() + bh;
-  rt->GetWorldCorners();  // brings the local positions up to date
-  const glm::mat4 m = rt->localToWorldMatrix();
-  const float h = static_cast<float>(screenHeight);
-  auto toScreen = [&](float x, float y) {
-    const glm::vec4 w = m * glm::vec4(x, y, 0.0f, 1.0f);
-    return SDL_FPoint{w.x, h - w.y};
-  };
-  const SDL_FPoint tl = toScreen(left, top), tr = toScreen(left + bw, top);
-  const SDL_FPoint br = toScreen(left + bw, top - bh), bl = toScreen(left, top - bh);
-
-  SDL_SetTextureColorMod(texture_, color.R8(), color.G8(), color.B8());
-  SDL_SetTextureAlphaMod(texture_, color.A8());
-  const bool axisAligned = std::fabs(tl.y - tr.y) < 1e-3f && std::fabs(tl.x - bl.x) < 1e-3f && tl.x < tr.x;
-  if (axisAligned) {
-    // Whole pixels at 1:1 keep the glyphs sharp.
-    const SDL_Rect dst{static_cast<int>(std::lround(tl.x)), static_cast<int>(std::lround(tl.y)), textureW_, textureH_};
-    SDL_RenderCopy(renderer, texture_, nullptr, &dst);
-    return;
-  }
-  // Geometry ignores the texture's mods: the vertices carry the tint.
-  const SDL_Color c{color.R8(), color.G8(), color.B8(), color.A8()};
-  SDL_Vertex v[4] = {{tl, c, {0, 0}}, {tr, c, {1, 0}}, {br, c, {1, 1}}, {bl, c, {0, 1}}};
-  const int indices[6] = {0, 1, 2, 0, 2, 3};
-  SDL_RenderGeometry(renderer, texture_, v, 4, indices, 6);
+  const TextLayout& layout = LayoutFor(draw_, s);
+  GlyphAtlas& atlas = s.font->Atlas(s.pixelSize, s.fontStyle);
+  const int64_t before = atlas.rasterizations();
+  atlas.SetBuilding(this);
+  TextGenerator::PopulateMesh(layout, s, atlas, rectTransform()->rect(), 1.0f / PixelScale(), UIVertex::Bytes(color_),
+                              vh);
+  atlas.SetBuilding(nullptr);
+  if (atlas.rasterizations() != before) ++rasterizations_;
+  builtFont_ = font_ ? font_ : Font::Default();
+  builtAtlas_ = &atlas;
+  builtVersion_ = atlas.version();
+  atlas.AddUser(this);
 }
+
+bool Text::MeshOutOfDate() const { return builtAtlas_ && builtAtlas_->version() != builtVersion_; }
+
+SDL_Texture* Text::MainTexture(RenderDevice& /*device*/) { return builtAtlas_ ? builtAtlas_->DeviceTexture() : nullptr; }
 
 ORV_TYPE(Text, Graphic) {
   type.Enum<FontStyle>("FontStyle", {{"Normal", FontStyle::Normal},
@@ -169,12 +188,12 @@ ORV_TYPE(Text, Graphic) {
                               {{"Truncate", VerticalWrapMode::Truncate}, {"Overflow", VerticalWrapMode::Overflow}})
       .Field("text", &Text::text, &Text::setText)
       .Asset("font", "Font", &Text::font, &Text::setFont)
-      .Field("fontSize", &Text::fontSize)
-      .Field("fontStyle", &Text::fontStyle)
-      .Field("lineSpacing", &Text::lineSpacing)
-      .Field("alignment", &Text::alignment)
-      .Field("horizontalOverflow", &Text::horizontalOverflow)
-      .Field("verticalOverflow", &Text::verticalOverflow);
+      .Field("fontSize", &Text::fontSize, &Text::setFontSize)
+      .Field("fontStyle", &Text::fontStyle, &Text::setFontStyle)
+      .Field("lineSpacing", &Text::lineSpacing, &Text::setLineSpacing)
+      .Field("alignment", &Text::alignment, &Text::setAlignment)
+      .Field("horizontalOverflow", &Text::horizontalOverflow, &Text::setHorizontalOverflow)
+      .Field("verticalOverflow", &Text::verticalOverflow, &Text::setVerticalOverflow);
 }
 
 }  // namespace orv::engine

@@ -1,83 +1,109 @@
 // SPDX-License-Identifier: MIT
-// A UI text: draws its UTF-8 string inside its rect with SDL2_ttf, in the
-// text colour, aligned and (by default) word-wrapped to the rect's width.
+// A UI text: its UTF-8 string inside its rect, in the text colour, aligned
+// and (by default) word-wrapped to the rect's width.
 //
-// The text is rasterised at device resolution (font size times the canvas
-// scale) into one texture, kept until something that changes the glyphs
-// changes: the string, font, size, style, line spacing, wrap width or box
-// height (when truncating), or the horizontal alignment. Colour and position
-// changes reuse it. A static text is therefore rasterised once.
-// (Rich-text markup and per-character quads come with the rich text widgets.)
+// The mesh has one quad per character of the string (four vertices each,
+// spaces and line feeds included, see TextGenerator.h), over the glyph atlas
+// of the font at device resolution (font size times the canvas scale), so
+// rich-text and effect modifiers can address each character's vertices.
+// Glyphs are rasterised once per atlas, whichever text first shows them;
+// the layout is cached and worked out again only when the string or a
+// setting that moves glyphs changes (font, size, style, line spacing,
+// alignment, overflow, the rect's size, the canvas scale). A colour change
+// rebuilds the mesh from the cached layout.
+//
+// A text is a layout element: its preferred width is the width of its
+// string on one line, its preferred height the height wrapped to its width.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/TextGenerator.h"
-
-struct SDL_Texture;
 
 namespace orv::engine {
 
 class Font;
+class GlyphAtlas;
 
-class Text : public Graphic {
+class Text : public Graphic, public ILayoutElement {
   ORV_COMPONENT(Text)
 
  public:
   Text();
-  Text(const Text& other);  // settings only; the copy rasterises afresh
+  Text(const Text& other);  // settings only; the copy lays out afresh
   ~Text() override;
   std::shared_ptr<Component> Clone() const override { return CloneAs(*this); }
 
   const std::string& text() const { return text_; }
-  void setText(std::string value) { text_ = std::move(value); }
+  void setText(std::string value);
   // nullptr: the default UI font (Font::Default).
   const std::shared_ptr<Font>& font() const { return font_; }
-  void setFont(std::shared_ptr<Font> f) { font_ = std::move(f); }
+  void setFont(std::shared_ptr<Font> f);
 
-  int fontSize = 14;  // [Unit: reference pixels] [Limit: 1..512 after scaling]
-  FontStyle fontStyle = FontStyle::Normal;
-  float lineSpacing = 1.0f;
-  TextAnchor alignment = TextAnchor::UpperLeft;
-  HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
-  VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
+  // [Unit: reference pixels] [Limit: 1..512 after scaling]
+  int fontSize() const { return fontSize_; }
+  void setFontSize(int v);
+  FontStyle fontStyle() const { return fontStyle_; }
+  void setFontStyle(FontStyle v);
+  float lineSpacing() const { return lineSpacing_; }
+  void setLineSpacing(float v);
+  TextAnchor alignment() const { return alignment_; }
+  void setAlignment(TextAnchor v);
+  HorizontalWrapMode horizontalOverflow() const { return horizontalOverflow_; }
+  void setHorizontalOverflow(HorizontalWrapMode v);
+  VerticalWrapMode verticalOverflow() const { return verticalOverflow_; }
+  void setVerticalOverflow(VerticalWrapMode v);
 
-  // The lines as they would be drawn now (device pixels).
-  TextLayout CurrentLayout();
-  // [Unit: local units] Width of the text on one line, and height of the
-  // text wrapped to the rect's width.
-  float preferredWidth();
-  float preferredHeight();
-  // How often the text has been rasterised (for checks of the cache).
+  // The lines as they would be drawn now (device pixels); cached.
+  const TextLayout& CurrentLayout();
+  // How often this text's layout has been worked out, and how many of its
+  // mesh builds had to rasterise glyphs the atlas did not have yet.
+  int layouts() const { return layouts_; }
   int rasterizations() const { return rasterizations_; }
 
-  void OnDestroy() override;
+  // ILayoutElement, in local units.
+  void CalculateLayoutInputHorizontal() override {}
+  void CalculateLayoutInputVertical() override {}
+  float preferredWidth() const override;
+  float preferredHeight() const override;
+
+  SDL_Texture* MainTexture(RenderDevice& device) override;
+  bool MeshOutOfDate() const override;
 
  protected:
-  void Draw(SDL_Renderer* renderer, int screenWidth, int screenHeight) override;
+  void PopulateMesh(VertexHelper& vh) override;
 
  private:
-  // What the texture was made from, besides the string.
-  struct CacheKey {
-    const Font* font = nullptr;
-    int pixelSize = 0, wrapWidth = 0, boxHeight = 0, style = 0, halign = 0;
-    float lineSpacing = 0;
-    SDL_Renderer* renderer = nullptr;
-    bool operator==(const CacheKey&) const = default;
-  };
-  TextGenerationSettings Settings(glm::vec2 pixelScale);
-  glm::vec2 PixelScale() const;
-  void ReleaseTexture();
+  TextGenerationSettings Settings() const;
+  float PixelScale() const;
+  void Changed(bool layout);
+  GlyphAtlas* Atlas() const;
 
   std::string text_;
   std::shared_ptr<Font> font_;
-  SDL_Texture* texture_ = nullptr;
-  CacheKey key_;
-  std::string cachedText_;
-  bool keyValid_ = false;
-  int textureW_ = 0, textureH_ = 0;
+  int fontSize_ = 14;
+  FontStyle fontStyle_ = FontStyle::Normal;
+  float lineSpacing_ = 1.0f;
+  TextAnchor alignment_ = TextAnchor::UpperLeft;
+  HorizontalWrapMode horizontalOverflow_ = HorizontalWrapMode::Wrap;
+  VerticalWrapMode verticalOverflow_ = VerticalWrapMode::Truncate;
+
+  // The cached layouts: for drawing, and unwrapped / wrapped at scale 1
+  // for the preferred sizes. Each is valid while its settings match.
+  struct Cached {
+    TextGenerationSettings settings;
+    TextLayout layout;
+    bool valid = false;
+  };
+  const TextLayout& LayoutFor(Cached& cache, const TextGenerationSettings& s) const;
+  mutable Cached draw_, preferredW_, preferredH_;
+  mutable int layouts_ = 0;
+  std::shared_ptr<Font> builtFont_;  // keeps builtAtlas_ alive
+  GlyphAtlas* builtAtlas_ = nullptr;
+  uint64_t builtVersion_ = 0;
   int rasterizations_ = 0;
 };
 

@@ -2,13 +2,14 @@
 #include "engine/ui/TextGenerator.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "engine/ui/Font.h"
+#include "engine/ui/GlyphAtlas.h"
+#include "engine/ui/VertexHelper.h"
 
 namespace orv::engine {
 
@@ -42,134 +43,44 @@ bool IsCjk(uint32_t cp) {
          (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x20000 && cp <= 0x3FFFF);
 }
 
-int TtfStyle(FontStyle s) {
-  switch (s) {
-    case FontStyle::Bold:
-      return TTF_STYLE_BOLD;
-    case FontStyle::Italic:
-      return TTF_STYLE_ITALIC;
-    case FontStyle::BoldAndItalic:
-      return TTF_STYLE_BOLD | TTF_STYLE_ITALIC;
-    default:
-      return TTF_STYLE_NORMAL;
-  }
-}
-
-// A font and its fallbacks at one size, with line metrics that fit them all.
-struct FontChain {
-  std::vector<TTF_Font*> fonts;
-  int ascent = 0, descent = 0, skip = 0;
-  bool empty() const { return fonts.empty(); }
-};
-
-FontChain MakeChain(Font* font, int pixelSize, FontStyle style) {
-  FontChain c;
-  c.fonts = font->Chain(pixelSize);
-  for (TTF_Font* f : c.fonts) {
-    TTF_SetFontStyle(f, TtfStyle(style));
-    c.ascent = std::max(c.ascent, TTF_FontAscent(f));
-    c.descent = std::max(c.descent, -TTF_FontDescent(f));
-    c.skip = std::max(c.skip, TTF_FontLineSkip(f));
-  }
-  c.skip = std::max(c.skip, c.ascent + c.descent);
-  return c;
-}
-
-struct Run {
-  TTF_Font* font;
-  std::string text;
-};
-
-// Splits a line into runs, each drawn with the first font of the chain that
-// has its characters. Spaces stay with the run they are in; a character no
-// font has is drawn with the first font (as its missing-glyph box).
-std::vector<Run> Runs(const FontChain& c, const std::string& s) {
-  std::vector<Run> out;
-  for (size_t i = 0; i < s.size();) {
-    const size_t start = i;
-    const uint32_t cp = Next(s, i);
-    TTF_Font* f = c.fonts.front();
-    const bool neutral = cp == ' ' && !out.empty();
-    if (neutral) {
-      f = out.back().font;
-    } else if (c.fonts.size() > 1) {
-      for (TTF_Font* candidate : c.fonts)
-        if (TTF_GlyphIsProvided32(candidate, cp)) {
-          f = candidate;
-          break;
-        }
-    }
-    if (out.empty() || out.back().font != f) out.push_back({f, {}});
-    out.back().text.append(s, start, i - start);
-  }
-  return out;
-}
-
-int Width(const FontChain& c, const std::string& s) {
-  int total = 0;
-  for (const auto& run : Runs(c, s)) {
-    int w = 0, h = 0;
-    if (TTF_SizeUTF8(run.font, run.text.c_str(), &w, &h) == 0) total += w;
-  }
-  return total;
-}
-
-void TrimSpaces(std::string& s, bool left, bool right) {
-  if (right) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-  }
-  if (left) {
-    size_t k = 0;
-    while (k < s.size() && s[k] == ' ') ++k;
-    s.erase(0, k);
-  }
-}
-
-// Greedy breaking of one paragraph (no line feeds) into lines of at most maxWidth pixels.
-void BreakParagraph(const FontChain& f, std::string p, int maxWidth, std::vector<std::string>& out) {
-  if (maxWidth <= 0 || Width(f, p) <= maxWidth) {
-    out.push_back(std::move(p));
+// Greedy breaking of the paragraph [b, e) into ranges of characters of at
+// most maxWidth pixels. Spaces at a break belong to neither line.
+void BreakParagraph(const std::vector<uint32_t>& cp, const std::vector<int>& adv, int b, int e, int maxWidth,
+                    std::vector<std::pair<int, int>>& out) {
+  auto width = [&](int from, int to) {
+    int w = 0;
+    for (int i = from; i < to; ++i) w += adv[static_cast<size_t>(i)];
+    return w;
+  };
+  if (maxWidth <= 0 || width(b, e) <= maxWidth) {
+    out.emplace_back(b, e);
     return;
   }
-  while (!p.empty()) {
-    if (Width(f, p) <= maxWidth) {
-      out.push_back(std::move(p));
+  while (b < e) {
+    if (width(b, e) <= maxWidth) {
+      out.emplace_back(b, e);
       return;
     }
-    std::vector<size_t> starts;  // byte offset of each code point, plus the end
-    for (size_t i = 0; i < p.size();) {
-      starts.push_back(i);
-      Next(p, i);
-    }
-    starts.push_back(p.size());
     // The longest prefix that fits; at least one character, so every line makes progress.
-    size_t lo = 1, hi = starts.size() - 1;
-    while (lo < hi) {
-      const size_t mid = (lo + hi + 1) / 2;
-      if (Width(f, p.substr(0, starts[mid])) <= maxWidth)
-        lo = mid;
-      else
-        hi = mid - 1;
-    }
+    int lo = 1, acc = adv[static_cast<size_t>(b)];
+    while (b + lo < e && acc + adv[static_cast<size_t>(b + lo)] <= maxWidth) acc += adv[static_cast<size_t>(b + lo++)];
     // Break before the last character k <= lo where breaking is allowed: at
     // a space, or next to a CJK character (but not before closing
     // punctuation). A single word longer than the line breaks where it must.
-    std::vector<uint32_t> cps;
-    for (size_t i = 0; i < p.size();) cps.push_back(Next(p, i));
-    size_t k = lo;
+    int k = lo;
     for (; k >= 1; --k) {
-      if (k < cps.size() && NoLineStart(cps[k])) continue;
-      const uint32_t before = cps[k - 1];
-      const uint32_t after = k < cps.size() ? cps[k] : ' ';
+      const int at = b + k;
+      if (at < e && NoLineStart(cp[static_cast<size_t>(at)])) continue;
+      const uint32_t before = cp[static_cast<size_t>(at - 1)];
+      const uint32_t after = at < e ? cp[static_cast<size_t>(at)] : ' ';
       if (after == ' ' || before == ' ' || IsCjk(before) || IsCjk(after)) break;
     }
     if (k < 1) k = lo;
-    std::string line = p.substr(0, starts[k]);
-    std::string rest = p.substr(starts[k]);
-    TrimSpaces(line, false, true);
-    TrimSpaces(rest, true, false);
-    out.push_back(std::move(line));
-    p = std::move(rest);
+    int lineEnd = b + k, rest = b + k;
+    while (lineEnd > b && cp[static_cast<size_t>(lineEnd - 1)] == ' ') --lineEnd;
+    while (rest < e && cp[static_cast<size_t>(rest)] == ' ') ++rest;
+    out.emplace_back(b, lineEnd);
+    b = rest;
   }
 }
 
@@ -233,36 +144,64 @@ std::string TextGenerator::SanitizeUtf8(std::string_view s) {
 TextLayout TextGenerator::Layout(std::string_view text, const TextGenerationSettings& s) {
   TextLayout layout;
   if (!s.font) return layout;
-  const FontChain f = MakeChain(s.font, s.pixelSize, s.fontStyle);
-  if (f.empty()) return layout;
+  GlyphAtlas& atlas = s.font->Atlas(s.pixelSize, s.fontStyle);
+  if (!atlas.ok()) return layout;
   layout.ok = true;
-  layout.lineHeight = f.ascent + f.descent;
-  const float skip = static_cast<float>(f.skip) * std::max(0.0f, s.lineSpacing);
+  layout.lineHeight = atlas.ascent() + atlas.descent();
+  const float skip = static_cast<float>(atlas.lineSkip()) * std::max(0.0f, s.lineSpacing);
 
   const std::string clean = SanitizeUtf8(text);
+  std::vector<uint32_t> cps;
+  std::vector<size_t> offsets;  // byte offset of each character, plus the end
+  for (size_t i = 0; i < clean.size();) {
+    offsets.push_back(i);
+    cps.push_back(Next(clean, i));
+  }
+  offsets.push_back(clean.size());
+  const int n = static_cast<int>(cps.size());
+  std::vector<int> adv(cps.size());
+  layout.characters.resize(cps.size());
+  for (size_t i = 0; i < cps.size(); ++i) {
+    layout.characters[i].codepoint = cps[i];
+    // Control characters (line feeds, returns, tabs) take no room.
+    adv[i] = cps[i] < 0x20 ? 0 : atlas.Get(cps[i]).advance;
+  }
+
   const int wrapWidth =
       s.horizontalOverflow == HorizontalWrapMode::Wrap ? static_cast<int>(std::floor(s.boxWidth + 0.5f)) : 0;
   if (s.horizontalOverflow == HorizontalWrapMode::Wrap && wrapWidth <= 0) return layout;
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start <= clean.size()) {
-    size_t nl = clean.find('\n', start);
-    std::string para = clean.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-    para.erase(std::remove(para.begin(), para.end(), '\r'), para.end());
-    BreakParagraph(f, std::move(para), wrapWidth, lines);
-    if (nl == std::string::npos) break;
-    start = nl + 1;
+  std::vector<std::pair<int, int>> ranges;
+  for (int b = 0;;) {
+    int e = b;
+    while (e < n && cps[static_cast<size_t>(e)] != '\n') ++e;
+    BreakParagraph(cps, adv, b, e, wrapWidth, ranges);
+    if (e >= n) break;
+    b = e + 1;
   }
 
-  for (size_t i = 0; i < lines.size(); ++i) {
+  for (size_t i = 0; i < ranges.size(); ++i) {
     const int top = static_cast<int>(std::lround(static_cast<float>(i) * skip));
     if (s.verticalOverflow == VerticalWrapMode::Truncate &&
         static_cast<float>(top + layout.lineHeight) > s.boxHeight + 0.5f)
       break;
+    const auto [b, e] = ranges[i];
     TextLine line;
-    line.width = Width(f, lines[i]);
     line.y = top;
-    line.text = std::move(lines[i]);
+    line.firstChar = b;
+    line.charCount = e - b;
+    int pen = 0;
+    for (int c = b; c < e; ++c) {
+      auto& ch = layout.characters[static_cast<size_t>(c)];
+      ch.line = static_cast<int>(i);
+      ch.x = pen;
+      ch.advance = adv[static_cast<size_t>(c)];
+      ch.shown = true;
+      pen += ch.advance;
+    }
+    line.width = pen;
+    // Returns take no room and were never drawn: leave them out of the line's text.
+    for (size_t k = offsets[static_cast<size_t>(b)]; k < offsets[static_cast<size_t>(e)]; ++k)
+      if (clean[k] != '\r') line.text += clean[k];
     layout.width = std::max(layout.width, line.width);
     layout.height = top + layout.lineHeight;
     layout.lines.push_back(std::move(line));
@@ -273,33 +212,63 @@ TextLayout TextGenerator::Layout(std::string_view text, const TextGenerationSett
     else if (IsRight(s.alignment))
       line.x = layout.width - line.width;
   }
+  // Characters not drawn on a line sit where the text before them ends.
+  int line = -1, x = 0;
+  for (auto& ch : layout.characters) {
+    if (ch.shown) {
+      line = ch.line;
+      x = ch.x + ch.advance;
+    } else {
+      ch.line = line;
+      ch.x = x;
+      ch.advance = 0;
+    }
+  }
   return layout;
 }
 
-SDL_Surface* TextGenerator::Rasterize(const TextLayout& layout, const TextGenerationSettings& s) {
-  if (!layout.ok || layout.width <= 0 || layout.height <= 0 || !s.font) return nullptr;
-  const FontChain f = MakeChain(s.font, s.pixelSize, s.fontStyle);
-  if (f.empty()) return nullptr;
-  SDL_Surface* block = SDL_CreateRGBSurfaceWithFormat(0, layout.width, layout.height, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!block) return nullptr;
-  SDL_FillRect(block, nullptr, SDL_MapRGBA(block->format, 255, 255, 255, 0));
-  const SDL_Color white{255, 255, 255, 255};
-  for (const auto& line : layout.lines) {
-    int x = line.x;
-    for (const auto& run : Runs(f, line.text)) {
-      SDL_Surface* glyphs = TTF_RenderUTF8_Blended(run.font, run.text.c_str(), white);
-      if (!glyphs) continue;
-      // Copy, not blend: the block is transparent and runs do not overlap at
-      // normal spacing; blending into alpha 0 would darken the glyph edges.
-      // Runs of different fonts share the line's baseline.
-      SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_NONE);
-      SDL_Rect dst{x, line.y + f.ascent - TTF_FontAscent(run.font), glyphs->w, glyphs->h};
-      SDL_BlitSurface(glyphs, nullptr, block, &dst);
-      x += glyphs->w;
-      SDL_FreeSurface(glyphs);
+void TextGenerator::PopulateMesh(const TextLayout& layout, const TextGenerationSettings& s, GlyphAtlas& atlas,
+                                 const Rect& box, float upp, glm::u8vec4 color, VertexHelper& out) {
+  if (!layout.ok || !atlas.ok()) return;
+  // Ink first, so that the page has its final size before any texture
+  // coordinate is worked out. Should the page start over meanwhile, the
+  // glyphs put in before are gone: once more.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int resets = atlas.resets();
+    for (const auto& ch : layout.characters)
+      if (ch.shown && ch.codepoint >= 0x20) atlas.Rasterized(ch.codepoint);
+    if (atlas.resets() == resets) break;
+  }
+  const float bw = static_cast<float>(layout.width) * upp;
+  const float bh = static_cast<float>(layout.height) * upp;
+  const int ha = static_cast<int>(s.alignment) % 3, va = static_cast<int>(s.alignment) / 3;
+  const float left = ha == 0 ? box.xMin() : ha == 1 ? box.center().x - bw * 0.5f : box.xMax() - bw;
+  const float top = va == 0 ? box.yMax() : va == 1 ? box.center().y + bh * 0.5f : box.yMin() + bh;
+  const float iw = atlas.width() > 0 ? 1.0f / static_cast<float>(atlas.width()) : 0.0f;
+  const float ih = atlas.height() > 0 ? 1.0f / static_cast<float>(atlas.height()) : 0.0f;
+  const glm::u8vec4 none{color.r, color.g, color.b, 0};
+  out.vertices().reserve(out.vertices().size() + layout.characters.size() * 4);
+  out.indices().reserve(out.indices().size() + layout.characters.size() * 6);
+  for (const auto& ch : layout.characters) {
+    const TextLine* line = ch.line >= 0 ? &layout.lines[static_cast<size_t>(ch.line)] : nullptr;
+    const float penX = left + static_cast<float>((line ? line->x : 0) + ch.x) * upp;
+    const float lineTop = top - static_cast<float>(line ? line->y : 0) * upp;
+    const GlyphAtlas::Glyph* g = ch.shown && ch.codepoint >= 0x20 ? &atlas.Get(ch.codepoint) : nullptr;
+    if (g && g->hasInk) {
+      const float x0 = penX + static_cast<float>(g->offsetX) * upp;
+      const float y0 = lineTop - static_cast<float>(g->offsetY) * upp;
+      const SDL_Rect& r = g->rect;
+      out.AddRect({x0, y0 - static_cast<float>(r.h) * upp}, {x0 + static_cast<float>(r.w) * upp, y0}, color,
+                  {static_cast<float>(r.x) * iw, static_cast<float>(r.y) * ih},
+                  {static_cast<float>(r.x + r.w) * iw, static_cast<float>(r.y + r.h) * ih});
+    } else if (ch.shown) {
+      // Room without ink (a space): its box, drawn as nothing.
+      out.AddRect({penX, lineTop - static_cast<float>(layout.lineHeight) * upp},
+                  {penX + static_cast<float>(ch.advance) * upp, lineTop}, none);
+    } else {
+      out.AddRect({penX, lineTop}, {penX, lineTop}, none);
     }
   }
-  return block;
 }
 
 }  // namespace orv::engine

@@ -1,27 +1,38 @@
 // SPDX-License-Identifier: MIT
-// Line breaking and rasterising of a UI text.
+// Line breaking of a UI text, and its mesh of one quad per character.
 //
-// Layout works in device pixels: the text is split at line feeds, then each
-// paragraph is broken greedily to the box width, at the last space when the
-// line has one (Latin text) and between any two characters otherwise (CJK
-// text), never putting closing punctuation such as "，" or "？" at the start
-// of a line. Invalid UTF-8 is replaced by U+FFFD first, so any bytes are safe.
-// With vertical truncation only lines that fit the box height are kept.
+// Layout works in device pixels on the glyph advances of the text's glyph
+// atlas (nothing is rasterised to lay out): the text is split at line feeds,
+// then each paragraph is broken greedily to the box width, at the last space
+// when the line has one (Latin text) and between any two characters
+// otherwise (CJK text), never putting closing punctuation such as "，" or
+// "？" at the start of a line. Invalid UTF-8 is replaced by U+FFFD first, so
+// any bytes are safe. With vertical truncation only lines that fit the box
+// height are kept.
 //
-// Rasterise draws the lines in white into one ARGB surface the size of the
-// text block; the caller tints it with the text colour when drawing, so a
-// colour change does not need a new surface.
+// Every code point of the repaired text is one character of the layout, in
+// text order, line feeds and spaces included; the mesh gives each character
+// exactly four vertices (top-left, top-right, bottom-right, bottom-left), so
+// character i owns vertices 4i .. 4i + 3 whatever it is. Characters that
+// draw nothing (spaces, line feeds, spaces trimmed at a break, characters of
+// truncated lines) get a quad collapsed to their pen position with alpha 0.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-struct SDL_Surface;
+#include <glm/glm.hpp>
+#include <glm/gtc/type_precision.hpp>
+
+#include "engine/ui/Font.h"
+#include "engine/ui/Rect.h"
 
 namespace orv::engine {
 
-class Font;
+class GlyphAtlas;
+class VertexHelper;
 
 enum class TextAnchor {
   UpperLeft,
@@ -36,7 +47,6 @@ enum class TextAnchor {
 };
 enum class HorizontalWrapMode { Wrap, Overflow };
 enum class VerticalWrapMode { Truncate, Overflow };
-enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
 
 struct TextGenerationSettings {
   Font* font = nullptr;
@@ -48,18 +58,31 @@ struct TextGenerationSettings {
   TextAnchor alignment = TextAnchor::UpperLeft;
   HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
   VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
+  bool operator==(const TextGenerationSettings&) const = default;
 };
 
 struct TextLine {
-  std::string text;  // UTF-8, valid
-  int x = 0;         // [Unit: px] left edge within the block (alignment applied)
-  int y = 0;         // [Unit: px] top edge within the block
-  int width = 0;     // [Unit: px]
+  std::string text;    // UTF-8, valid
+  int x = 0;           // [Unit: px] left edge within the block (alignment applied)
+  int y = 0;           // [Unit: px] top edge within the block
+  int width = 0;       // [Unit: px]
+  int firstChar = 0;   // index of its first character in TextLayout::characters
+  int charCount = 0;   // characters drawn on it (trimmed spaces not counted)
+};
+
+struct TextCharacter {
+  uint32_t codepoint = 0;
+  // The line it is on, or (not shown) the line whose end it sits at; -1 when no line is drawn.
+  int line = -1;
+  int x = 0;         // [Unit: px] pen position from the line's left edge
+  int advance = 0;   // [Unit: px] 0 for characters not shown
+  bool shown = false;  // on a drawn line, within its characters
 };
 
 struct TextLayout {
   bool ok = false;  // false when the font could not be used
   std::vector<TextLine> lines;
+  std::vector<TextCharacter> characters;  // one per code point of the repaired text
   int lineHeight = 0;  // [Unit: px] height of one line of glyphs
   int width = 0;       // [Unit: px] widest line
   int height = 0;      // [Unit: px] top of the first to bottom of the last line
@@ -72,9 +95,13 @@ class TextGenerator {
   static std::string SanitizeUtf8(std::string_view text);
 
   static TextLayout Layout(std::string_view text, const TextGenerationSettings& settings);
-  // A new surface (caller frees it) with the laid-out lines in white; nullptr
-  // when there is nothing to draw or the surface cannot be made.
-  static SDL_Surface* Rasterize(const TextLayout& layout, const TextGenerationSettings& settings);
+
+  // Appends the layout's quads to `out`: the block placed in `box` (local
+  // units, y up) by the alignment, `unitsPerPixel` local units per device
+  // pixel, glyphs rasterised into `atlas` as needed, every vertex in `color`
+  // (alpha 0 for characters that draw nothing).
+  static void PopulateMesh(const TextLayout& layout, const TextGenerationSettings& settings, GlyphAtlas& atlas,
+                           const Rect& box, float unitsPerPixel, glm::u8vec4 color, VertexHelper& out);
 };
 
 }  // namespace orv::engine

@@ -6,6 +6,13 @@
 
 namespace orv::lua {
 
+void BindCamera();
+void BindRenderer();
+void BindSpriteRenderer();
+void BindLineRenderer();
+void BindSortingLayer();
+void BindSortingGroup();
+void BindScreenCapture();
 void BindTexture();
 void BindSprite();
 void BindMaterial();

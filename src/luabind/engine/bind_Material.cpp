@@ -13,6 +13,7 @@ using engine::Material;
 
 void BindMaterial() {
   Class<Material>("Material")
+      .Doc("How sprites are blended: \"Sprites/Default\" (alpha) or \"Sprites/Additive\", with a tint.")
       .Base<engine::Object>()
       .Static("New", +[](std::string shader) {
         if (shader == "Sprites/Default") return std::make_shared<Material>(engine::BlendMode::Alpha, "Material");
@@ -20,12 +21,16 @@ void BindMaterial() {
         throw std::runtime_error("Material.New: unknown shader \"" + shader +
                                  "\" (known: \"Sprites/Default\", \"Sprites/Additive\")");
       })
+      .Doc("A material of a shader, or a copy of another material.", {"shader"})
       .Static("New", +[](std::shared_ptr<Material> other) {
         if (!other) throw std::runtime_error("Material.New: the material to copy is nil");
         return std::make_shared<Material>(*other);
       })
+      .Doc("", {"source"})
       .Property("color", &Material::color, &Material::setColor)
-      .Property("shaderName", &Material::shaderName);
+      .Doc("The tint.")
+      .Property("shaderName", &Material::shaderName)
+      .Doc("The shader name.");
 }
 
 }  // namespace orv::lua

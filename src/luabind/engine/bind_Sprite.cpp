@@ -18,18 +18,26 @@ Rect ToLua(const engine::Rect& r) { return {r.x, r.y, r.width, r.height}; }
 
 void BindSprite() {
   Class<Sprite>("Sprite")
+      .Doc("A rectangle of a texture drawn as a sprite, with its pivot.")
       .Base<engine::Object>()
       .Static("Create", +[](std::shared_ptr<engine::Texture> t, Rect rect, glm::vec2 pivot) {
         return Sprite::Create(std::move(t), ToEngine(rect), pivot);
       })
+      .Doc("A sprite over rect of texture (pivot 0..1; pixelsPerUnit default 100).", {"texture", "rect", "pivot"})
       .Static("Create", +[](std::shared_ptr<engine::Texture> t, Rect rect, glm::vec2 pivot, float ppu) {
         return Sprite::Create(std::move(t), ToEngine(rect), pivot, ppu);
       })
+      .Doc("", {"texture", "rect", "pivot", "pixelsPerUnit"})
       .Property("texture", +[](const Sprite& s) { return s.texture(); })
+      .Doc("The texture it shows.")
       .Property("rect", +[](const Sprite& s) { return ToLua(s.rect()); })
+      .Doc("Its rectangle in the texture, in pixels.")
       .Property("textureRect", +[](const Sprite& s) { return ToLua(s.textureRect()); })
+      .Doc("Its rectangle in the texture after packing.")
       .Property("pivot", +[](const Sprite& s) { return s.pivotPixels(); })
-      .Property("pixelsPerUnit", &Sprite::pixelsPerUnit);
+      .Doc("The pivot in pixels from the rectangle's corner.")
+      .Property("pixelsPerUnit", &Sprite::pixelsPerUnit)
+      .Doc("Texture pixels per world unit.");
 }
 
 }  // namespace orv::lua

@@ -173,4 +173,70 @@ TEST_F(ArtifactTest, StartupSettingsAndTheCnDefineHideTheLogo) {
   EXPECT_EQ(Lua::luaMainScriptName, a->luaEntryName);
 }
 
+// The script cipher key and IV never reach the log, in any usual spelling,
+// whether the settings hold good values or ones of the wrong length.
+struct CipherCase {
+  const char* name;
+  std::string key, iv;
+};
+void PrintTo(const CipherCase& c, std::ostream* os) { *os << c.name; }
+
+class ArtifactCipherLogTest : public ArtifactTest, public ::testing::WithParamInterface<CipherCase> {
+ protected:
+  void SetUp() override {
+    // Before the fixture enciphers the main module: it must use these settings.
+    Settings::Set("project.encryptKey", GetParam().key);
+    Settings::Set("project.encryptIV", GetParam().iv);
+    ArtifactTest::SetUp();
+  }
+};
+
+std::string HexOf(const std::string& bytes, bool upper) {
+  static const char* lower = "0123456789abcdef";
+  static const char* higher = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += (upper ? higher : lower)[c >> 4];
+    out += (upper ? higher : lower)[c & 15];
+  }
+  return out;
+}
+
+std::string Base64Of(const std::string& bytes) {
+  static const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t v = static_cast<uint8_t>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) v |= static_cast<uint8_t>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) v |= static_cast<uint8_t>(bytes[i + 2]);
+    out += table[(v >> 18) & 63];
+    out += table[(v >> 12) & 63];
+    out += i + 1 < bytes.size() ? table[(v >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? table[v & 63] : '=';
+  }
+  return out;
+}
+
+TEST_P(ArtifactCipherLogTest, TheKeyAndIvNeverReachTheLog) {
+  Boot();
+  ASSERT_TRUE(pump([] { return Artifact::state() == Artifact::EState::HotfixRunning; }));
+  runFrames(3);
+  const auto& key = ProjectSetting::Project_EnCrypt_Key();
+  const auto& iv = ProjectSetting::Project_EnCrypt_IV();
+  std::vector<std::string> secrets = {GetParam().key, GetParam().iv, std::string(key.begin(), key.end()),
+                                      std::string(iv.begin(), iv.end())};
+  std::vector<std::string> spellings;
+  for (const auto& s : secrets)
+    if (s.size() >= 4) spellings.insert(spellings.end(), {s, HexOf(s, false), HexOf(s, true), Base64Of(s)});
+  std::string all;
+  for (const auto& r : log().Records()) all += r.message + "\n";
+  for (const auto& spelling : spellings) EXPECT_EQ(all.find(spelling), std::string::npos) << spelling << "\n" << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ArtifactCipherLogTest,
+    ::testing::Values(CipherCase{"Valid", "k3y-of-16-bytes!", "iv-of-16-bytes!!"},
+                      CipherCase{"WrongLength", "short-key", "an-iv-of-seventeen"}),
+    [](const ::testing::TestParamInfo<CipherCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

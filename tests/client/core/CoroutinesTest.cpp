@@ -23,11 +23,16 @@ namespace {
 
 class CoroutinesTest : public orv::test::EngineTest {
  protected:
-  // Records every notification by task.
+  // Records every notification by task, and whether the task was still
+  // listed when notified (it is notified first, then unlisted).
   CoroutineNotify Recorder() {
-    return [this](const Coroutines::CoroutineInfoPtr& info, Cause cause) { causes[info.get()].push_back(cause); };
+    return [this](const Coroutines::CoroutineInfoPtr& info, Cause cause) {
+      causes[info.get()].push_back(cause);
+      listedWhenNotified[info.get()].push_back(Coroutines::Exist(info));
+    };
   }
   std::map<const CoroutineInfo*, std::vector<Cause>> causes;
+  std::map<const CoroutineInfo*, std::vector<bool>> listedWhenNotified;
 };
 
 Routine Forever() {
@@ -116,6 +121,8 @@ TEST_F(CoroutinesTest, TasksEndWithOkAreNotifiedOnceAndUnlisted) {
   EXPECT_EQ(causes[b.get()], (std::vector<Cause>{Cause::Ok}));
   EXPECT_EQ(Coroutines::coroutineCount(), 0);
   EXPECT_EQ(done, 2);
+  EXPECT_EQ(listedWhenNotified[a.get()], (std::vector<bool>{true}));
+  EXPECT_EQ(listedWhenNotified[b.get()], (std::vector<bool>{true}));
   EXPECT_EQ(b->elapsedTime(), 0.0);
   EXPECT_EQ(b->PendingTime(), 0.0);
 }
@@ -352,6 +359,39 @@ TEST_F(CoroutinesTest, CostBudgetPostponesTasksAtMostThreeTimesInARow) {
   for (auto& f : frames) f.clear();
   runFrames(5);
   for (const auto& f : frames) EXPECT_EQ(f.size(), 5u);
+}
+
+// The second task of every frame is always over the budget. Its postponement
+// count goes 0 -> 1 without a step, is redrawn at 1 and 2, and at exactly
+// 3 (MAX_DELAY_TIMES) is reset to 0 with a step; the draw is random, so the
+// rules are checked on every frame of a long run, which reaches 3 many times.
+TEST_F(CoroutinesTest, TheBudgetResetsAPostponedTaskAtExactlyThreePostponements) {
+  Coroutines::SetCostTimeLimit(30, 0.005f);
+  setFrameSeconds(0.05);
+  std::vector<int> first, second;
+  Coroutines::Start(Costly(clock(), 0.01, first));
+  auto task = Coroutines::Start(Costly(clock(), 0.01, second));
+  runFrames(1);
+  int resets = 0;
+  for (int i = 0; i < 300; ++i) {
+    const int before = task->delay;
+    const size_t steps = second.size();
+    runFrames(1);
+    const bool stepped = second.size() > steps;
+    ASSERT_LE(task->delay, Coroutines::MAX_DELAY_TIMES) << "frame " << i;
+    if (before == 0) {
+      EXPECT_FALSE(stepped) << "frame " << i;
+      EXPECT_EQ(task->delay, 1) << "frame " << i;
+    } else if (before == Coroutines::MAX_DELAY_TIMES) {
+      EXPECT_TRUE(stepped) << "frame " << i;
+      EXPECT_EQ(task->delay, 0) << "frame " << i;
+      ++resets;
+    } else {
+      // Postponed (one more) or stepped (unchanged).
+      EXPECT_EQ(task->delay, stepped ? before : before + 1) << "frame " << i;
+    }
+  }
+  EXPECT_GT(resets, 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "client/map/MapManager.h"
 #include "engine/nav/NavMesh.h"
+#include "luabind/State.h"
 #include "support/TestEngine.h"
 
 using namespace orv;
@@ -174,4 +175,33 @@ TEST_F(MapManagerTest, NavigationFromFileOrBuiltFromTheGrid) {
   EXPECT_EQ(engine::NavMesh::InstanceCount(), 0);
 }
 
+}  // namespace
+
+namespace {
+TEST_F(MapManagerTest, ScriptsConvertTestCellsAndMoveTargets) {
+  Grid(30, 30, {{10, 10}});
+  lua::State state;
+  state.Bind();
+  state.Start();
+  EXPECT_NO_THROW(state.DoString(R"(
+    local g = MapManager.WorldToMapGrid(Vector3(0.5, -0.5, 0))
+    assert(g.x == 3 and g.y == -3)
+    local a = MapManager.WorldToMapGridAbs(Vector3(0.5, -0.155, 0))
+    assert(a.x == 3 and a.y == 1)
+    local w = MapManager.MapGridToWorld(10, 10)
+    assert(math.abs(w.x - 1.68) < 1e-6 and math.abs(w.y + 1.68) < 1e-6)
+    local m = MapManager.WorldToMap(MapManager.MapToWorld(100, 50))
+    assert(m.x == 100 and m.y == 50)
+    assert(MapManager.IsBlock(10, 10) and not MapManager.IsBlock(0, 0) and MapManager.IsBlock(-1, 0))
+    local ok, goal, cell, offset = MapManager.CheckMoveTarget(w)
+    assert(ok and cell.x == 10 and cell.y == 11 and offset == 1)
+    local out = sMapPos()
+    ok = MapManager.CheckMoveTarget(w, out)
+    assert(ok and out.y == 11)
+    assert(MapManager.NowMap.Block_W == 30 and MapManager.MapID == "5")
+    assert(math.abs(MapManager.cFlt_Block_Size - 0.16) < 1e-6 and MapManager.ROOMBASENUM == 100000000)
+    MapManager.SetBlock(0, 1)
+    assert(MapManager.IsBlock(0, 0))
+  )", "=test"));
+}
 }  // namespace

@@ -121,20 +121,21 @@ TEST_F(RMSPackerTest, PacksListsAndNamingOfATree) {
   EXPECT_FALSE(fs::exists(out + "/skipme"));
 }
 
+// Paths that no user, root included, can read as a file: a folder and a
+// dangling link where the pack expects files.
 TEST_F(RMSPackerTest, AnUnreadableFileIsLoggedAndLeftOut) {
-  const std::string src = P("src"), out = P("out");
+  const std::string src = P("src"), out = P("out") + "/";
   WriteFile(src + "/B/ok.bin", "ok");
-  WriteFile(src + "/B/locked.bin", "locked");
-  fs::permissions(src + "/B/locked.bin", fs::perms::none);
-  if (std::FILE* f = std::fopen((src + "/B/locked.bin").c_str(), "rb")) {
-    std::fclose(f);  // running as root: permissions do not stop reading
-    GTEST_SKIP() << "cannot make a file unreadable here";
-  }
-  const auto again = RMSPacker::PackBasePackage(src, out, {});
-  EXPECT_EQ(again.errors, 1);
-  EXPECT_TRUE(log().Contains(LogLevel::Error, src + "/B/locked.bin Export Editor Error"));
-  EXPECT_EQ(Names(ToBytes(ReadFile(out + "/B/B001.zfp"))), std::vector<std::string>{"B/ok.bin"});
-  EXPECT_EQ(ReadFile(out + "/B/B001.txt"), src + "/B/ok.bin\n");
+  fs::create_directories(src + "/B/folder.bin");
+  fs::create_symlink(src + "/B/nowhere", src + "/B/dangling.bin");
+  const auto report = RMSPacker::ExportBundleData(
+      {{src + "/B/folder.bin", src + "/B/ok.bin", src + "/B/dangling.bin"}}, out, "B", src + "/");
+  EXPECT_EQ(report.errors, 2);
+  EXPECT_EQ(report.files, 1);
+  for (const char* bad : {"/B/folder.bin", "/B/dangling.bin"})
+    EXPECT_TRUE(log().Contains(LogLevel::Error, src + bad + " Export Editor Error")) << bad;
+  EXPECT_EQ(Names(ToBytes(ReadFile(out + "B001.zfp"))), std::vector<std::string>{"B/ok.bin"});
+  EXPECT_EQ(ReadFile(out + "B001.txt"), src + "/B/ok.bin\n");
 }
 
 }  // namespace

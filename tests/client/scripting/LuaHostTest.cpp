@@ -253,10 +253,10 @@ TEST_F(LuaHostTest, EmittedApiAnnotatesTheExposedClasses) {
   ASSERT_EQ(test::RunCommand(std::string(ORV_CLIENT_EXE) + " --emit-lua-api " + file.string(), &out), 0) << out;
   const std::string api = test::ReadFile(file);
   for (const char* line : {"---@class GameObject : Object", "---@class Transform : Component",
-                           "---@field position Vector3", "---@field transform Transform read-only",
-                           "function Object.Instantiate(p1) end", "---@param p1 string",
-                           "function LuaHelper.CheckDefine(p1) end", "---@return boolean", "---@class LuaBehaviour",
-                           "---@field Project_FTP_DirNo string"})
+                           "---@field position Vector3", "---@field transform Transform The object's transform. (read-only)",
+                           "function Object.Instantiate(original) end", "---@param define string",
+                           "function LuaHelper.CheckDefine(define) end", "---@return boolean", "---@class LuaBehaviour",
+                           "function OrvNetwork.Connect(address, port) end"})
     EXPECT_NE(api.find(line), std::string::npos) << line;
   EXPECT_EQ(api.find("encryptKey"), std::string::npos);
 }
@@ -293,8 +293,7 @@ TEST_F(LuaHostTest, CoreClassesAreVisibleToScripts) {
     assert(TextChecker.Check('abc123', TextChecker.AlphaNumeric, 0, 0))
     assert(not TextChecker.Check('abc!', TextChecker.AlphaNumeric, 0, 0))
     assert(TextChecker.GetLength('ab') == 2 and TextChecker() ~= nil)
-    assert(ConstString.Inst.GameLoading ~= '' and ConstString.Inst == ConstString.Inst)
-    assert(ProjectSetting.Project_FTP_DirNo == 'TW' and ProjectSetting.encryptKey == nil)
+    assert(ConstString == nil and ProjectSetting == nil, 'classes scripts are not given stay hidden')
     assert(LuaHelper.CheckDefine('TW') and LuaHelper.isAndroidPlatform)
   )");
 }

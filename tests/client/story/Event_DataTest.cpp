@@ -7,8 +7,11 @@
 #include <nlohmann/json.hpp>
 
 #include "client/net/DataReader.h"
+#include "client/resources/BundleInfo.h"
+#include "client/resources/OrvResource.h"
 #include "client/story/EventTableJson.h"
 #include "client/story/Event_Data.h"
+#include "engine/assets/BundleWriter.h"
 #include "luabind/State.h"
 #include "support/TestEngine.h"
 
@@ -107,6 +110,32 @@ TEST_F(Event_DataTest, AFileThatCannotBeReadLeavesTheTablesIncomplete) {
   EXPECT_TRUE(Event_Data::bDataLoad(EventFile::Npc));
   EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "Read Data Client_k5 Fial !! "));
   EXPECT_EQ(Event_Data::tables().GetChangePointSceneByEventID(1), 0);
+}
+
+TEST_F(Event_DataTest, TheTablesComeThroughTheAssetLoader) {
+  // The nine files as data assets of one bundle, as the content tools ship them.
+  OrvResource::WasUpdated = true;
+  OrvResource::initialized = true;
+  OrvResource::instance();
+  const MemoryLoader built = FromSource(kSource);
+  engine::BundleWriter w;
+  std::vector<std::string> assets;
+  for (const auto& [name, bytes] : built.files) {
+    w.Add("story/" + name + ".bytes", engine::AssetType::TextAsset, bytes);
+    assets.push_back("story/" + name + ".bytes");
+  }
+  const auto bundle = w.ToBytes();
+  test::WriteFile(folders().persistent() / "data/story.ab", std::string(bundle.begin(), bundle.end()));
+  test::WriteFile(folders().persistent() / "ResourceList.txt",
+                  json{{"version", "1"},
+                       {"bundles", {{"story", BundleInfo("story", "data/story.ab", 0, 0, false, assets, {}).ToJson()}}}}
+                      .dump());
+  OrvResource::loadSourceList();
+
+  Event_Data::Initialize();
+  ASSERT_TRUE(pump([] { return Event_Data::initialized; }));
+  EXPECT_EQ(Event_Data::tables().GetNpcData(1)->Name, "Old Li");
+  EXPECT_EQ(Event_Data::tables().GetChangePointSceneByEventID(1), 1002);
 }
 
 TEST_F(Event_DataTest, ScriptsQueryTheTables) {

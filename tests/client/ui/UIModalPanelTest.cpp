@@ -30,7 +30,7 @@ TEST_F(UIModalPanelTest, BuildsTheTextsAndReportsButtonClicks) {
   EXPECT_EQ(p.title->text(), kTitle);
   EXPECT_EQ(p.content->text(), kContent);
   EXPECT_EQ(p.buttonLabel->text(), kButton);
-  EXPECT_EQ(p.title->fontSize, 26);
+  EXPECT_EQ(p.title->fontSize(), 26);
   runFrames(2);  // the null device draws nothing, and nothing breaks
 
   // Centred on the screen, the button inside the panel's lower half.

@@ -158,6 +158,7 @@ TEST_F(AssetBundleTest, AssetsOutliveTheirBundleUntilNobodyHoldsThem) {
   w.Add("b.txt", AssetType::TextAsset, B("B"));
   const std::string path = Write("k.ab", w);
 
+  const size_t tracked = Resources::TrackedCount();
   auto bundle = AssetBundle::LoadFromFile(path);
   auto a = bundle->LoadAsset("a");
   Handle<Object> weakB(bundle->LoadAsset("b").get());
@@ -178,7 +179,7 @@ TEST_F(AssetBundleTest, AssetsOutliveTheirBundleUntilNobodyHoldsThem) {
   EXPECT_TRUE(a2->IsDestroyed());
   EXPECT_TRUE(std::dynamic_pointer_cast<TextAsset>(a2)->bytes().empty());
   Resources::UnloadUnusedAssets();
-  EXPECT_EQ(Resources::TrackedCount(), 1u) << "only the first a is still held";
+  EXPECT_EQ(Resources::TrackedCount(), tracked + 1) << "only the first a is still held";
 }
 
 TEST_F(AssetBundleTest, AsynchronousOpenAndLoadFromAFileAddress) {

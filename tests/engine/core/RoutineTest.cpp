@@ -100,6 +100,99 @@ TEST_F(RoutineTest, OwnedRoutineStopsWithItsComponent) {
   EXPECT_EQ(engine().routines().count(), 0u);
 }
 
+Routine Forever(int& n) {
+  while (true) {
+    ++n;
+    co_yield nullptr;
+  }
+}
+
+Routine ForeverNesting(int& outer, int& inner) {
+  ++outer;
+  co_yield Forever(inner);
+}
+
+TEST_F(RoutineTest, DeactivationStopsTheOwnersRoutinesAndNoOtherOnes) {
+  auto* parent = GameObject::Create("parent");
+  std::vector<int> steps(3, 0);
+  int nestedOuter = 0, nestedInner = 0, bystander = 0;
+  for (int i = 0; i < 3; ++i) {
+    auto* child = GameObject::Create("child");
+    child->transform()->SetParent(parent->transform());
+    child->AddComponent<Component>()->StartCoroutine(Forever(steps[static_cast<size_t>(i)]));
+  }
+  parent->transform()->GetChild(0)->gameObject()->GetComponent<Component>()->StartCoroutine(
+      ForeverNesting(nestedOuter, nestedInner));
+  GameObject::Create("other")->AddComponent<Component>()->StartCoroutine(Forever(bystander));
+  runFrames(2);
+  EXPECT_EQ(steps, (std::vector<int>{3, 3, 3}));
+  EXPECT_EQ(nestedInner, 3);
+  parent->SetActive(false);
+  runFrames(3);
+  EXPECT_EQ(steps, (std::vector<int>{3, 3, 3})) << "stopped at once, no further step";
+  EXPECT_EQ(nestedInner, 3) << "a nested routine stops with the routine that waits for it";
+  EXPECT_EQ(bystander, 6);
+  parent->SetActive(true);
+  runFrames(1);
+  EXPECT_EQ(steps, (std::vector<int>{3, 3, 3})) << "reactivating does not restart them";
+  EXPECT_EQ(engine().routines().count(), 1u);
+}
+
+TEST_F(RoutineTest, FixedStepWaitsResumeOncePerFixedStep) {
+  int fixed = 0, frames = 0;
+  auto fixedLoop = [](int& n) -> Routine {
+    while (true) {
+      co_yield WaitForFixedUpdate{};
+      ++n;
+    }
+  };
+  engine().StartCoroutine(fixedLoop(fixed));
+  engine().StartCoroutine(Forever(frames));
+  setFrameSeconds(0.05);  // 2 or 3 fixed steps of 0.02 s per frame
+  runFrames(4);
+  EXPECT_EQ(fixed, static_cast<int>(engine().fixedStepCount()));
+  EXPECT_EQ(frames, 5);
+}
+
+// A step function driving a counter held by a context object.
+struct StepCounter {
+  int steps = 0;
+  int limit = 3;
+  bool throwAt2 = false;
+};
+bool CountStep(Component*, const std::shared_ptr<void>& context, Wait& next) {
+  auto& c = *static_cast<StepCounter*>(context.get());
+  ++c.steps;
+  if (c.throwAt2 && c.steps == 2) throw std::runtime_error("step two");
+  next = nullptr;
+  return c.steps < c.limit;
+}
+
+TEST_F(RoutineTest, StepFunctionsRunLikeRoutinesAndEndWithTheirContext) {
+  auto* comp = GameObject::Create("owner")->AddComponent<Component>();
+  auto ends = std::make_shared<StepCounter>();
+  Coroutine a = comp->StartCoroutine(RoutineStep{&CountStep, ends});
+  auto dropped = std::make_shared<StepCounter>();
+  dropped->limit = 100;
+  Coroutine b = comp->StartCoroutine(RoutineStep{&CountStep, dropped});
+  auto throws = std::make_shared<StepCounter>();
+  throws->limit = 100;
+  throws->throwAt2 = true;
+  Coroutine c = comp->StartCoroutine(RoutineStep{&CountStep, throws});
+  EXPECT_EQ(ends->steps, 1) << "the first step runs at once";
+  runFrames(1);
+  std::weak_ptr<StepCounter> gone = dropped;
+  dropped.reset();  // the context goes: the routine ends without another call
+  runFrames(3);
+  EXPECT_EQ(ends->steps, 3);
+  EXPECT_TRUE(a.IsDone());
+  EXPECT_TRUE(b.IsDone());
+  EXPECT_TRUE(gone.expired());
+  EXPECT_EQ(throws->steps, 2);
+  EXPECT_TRUE(c.IsDone());
+  EXPECT_TRUE(log().Contains(LogLevel::Exception, "step two"));
+}
+
 struct Op : AsyncOperation {
   bool done = false;
   bool isDone() const override { return done; }

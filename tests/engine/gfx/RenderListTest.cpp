@@ -11,6 +11,7 @@
 #include "GfxTestEngine.h"
 #include "engine/gfx/RenderList.h"
 #include "engine/gfx/ScreenCapture.h"
+#include "engine/gfx/SortingGroup.h"
 #include "engine/gfx/SortingLayer.h"
 #include "engine/platform/Application.h"
 
@@ -48,6 +49,30 @@ TEST_F(RenderListTest, RenderersAreListedExactlyWhileActiveAndEnabled) {
   EXPECT_EQ(list().stats().prepared, 1);
 }
 
+TEST_F(RenderListTest, CopiesOfRenderersKeepTheirFieldsAndJoinTheList) {
+  const int front = SortingLayer::Add("Front");
+  auto s = Whole(Quadrants());
+  SpriteRenderer* r = Place(s, {1, 2, 0});
+  r->setColor({1, 0.5f, 0.5f, 1});
+  r->flipX = true;
+  r->sortingOrder = 7;
+  r->setSortingLayerID(front);
+  r->setMaterial(Material::Additive());
+  auto* group = r->gameObject()->AddComponent<SortingGroup>();
+  group->sortingOrder = 3;
+  GameObject* copy = engine().Instantiate(r->gameObject());
+  auto* c = copy->GetComponent<SpriteRenderer>();
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->sprite(), s);
+  EXPECT_EQ(c->color(), r->color());
+  EXPECT_TRUE(c->flipX);
+  EXPECT_EQ(c->sortingOrder, 7);
+  EXPECT_EQ(c->sortingLayerID(), front);
+  EXPECT_EQ(c->material(), Material::Additive());
+  EXPECT_EQ(copy->GetComponent<SortingGroup>()->sortingOrder, 3);
+  EXPECT_EQ(list().size(), 2u);
+}
+
 TEST_F(RenderListTest, KeysSortByLayerThenOrderThenFarthestFirst) {
   // Each row must sort before the next.
   struct K {
@@ -83,6 +108,37 @@ TEST_F(RenderListTest, SortingLayersKeepTheirIdsWhenLayersAreInserted) {
   r->setSortingLayerName("Nope");
   EXPECT_EQ(r->sortingLayerName(), "Foreground");
   EXPECT_TRUE(log().Contains(LogLevel::Warning, "no sorting layer named \"Nope\""));
+}
+
+TEST_F(RenderListTest, ASortingGroupKeepsItsRenderersTogetherAtTheGroupsPlace) {
+  auto s = Whole(Solid(4, 4, 1, 2, 3));
+  // Two characters of two layers; without groups their layers interleave by depth.
+  auto character = [&](const char* name, float z, float secondLayerZ) {
+    GameObject* root = GameObject::Create(name);
+    root->transform()->setPosition({0, 0, z});
+    std::vector<SpriteRenderer*> layers;
+    for (float local : {0.0f, secondLayerZ - z}) {
+      SpriteRenderer* r = Place(s, {0, 0, z + local});
+      r->transform()->SetParent(root->transform());
+      layers.push_back(r);
+    }
+    return std::make_pair(root, layers);
+  };
+  auto [a, al] = character("a", 0.5f, 0.2f);
+  auto [b, bl] = character("b", 0.4f, 0.35f);
+  list().Build();
+  EXPECT_EQ(list().SortedRenderers(), (std::vector<Renderer*>{al[0], bl[0], bl[1], al[1]}));
+  a->AddComponent<SortingGroup>();
+  auto* gb = b->AddComponent<SortingGroup>();
+  list().Build();
+  EXPECT_EQ(list().SortedRenderers(), (std::vector<Renderer*>{al[0], al[1], bl[0], bl[1]}));
+  gb->sortingOrder = -1;  // the group's order moves all of b behind a
+  list().Build();
+  EXPECT_EQ(list().SortedRenderers(), (std::vector<Renderer*>{bl[0], bl[1], al[0], al[1]}));
+  gb->setEnabled(false);
+  a->GetComponent<SortingGroup>()->setEnabled(false);
+  list().Build();
+  EXPECT_EQ(list().SortedRenderers(), (std::vector<Renderer*>{al[0], bl[0], bl[1], al[1]}));
 }
 
 TEST_F(RenderListTest, AxisAlignedQuadsAreCopiesAndTheRestRunsOfGeometry) {

@@ -171,7 +171,7 @@ TEST_F(TextRenderTest, StaticTextIsRasterisedOnceAndRedrawnFromCache) {
   rt->setSizeDelta({300, 60});
   auto* text = rt->gameObject()->AddComponent<Text>();
   text->setText("系統");
-  text->fontSize = 30;
+  text->setFontSize(30);
   runFrames(5);
   EXPECT_EQ(text->rasterizations(), 1);
   text->setColor(Color::FromBytes(255, 0, 0));
@@ -181,7 +181,7 @@ TEST_F(TextRenderTest, StaticTextIsRasterisedOnceAndRedrawnFromCache) {
   text->setText("System");
   runFrames(2);
   EXPECT_EQ(text->rasterizations(), 2);
-  text->fontSize = 40;
+  text->setFontSize(40);
   runFrames(1);
   EXPECT_EQ(text->rasterizations(), 3);
 }
@@ -198,9 +198,9 @@ TEST_F(TextRenderTest, UiDrawsOverWorldRenderersAndTextLeavesInk) {
   label->StretchToParent();
   auto* text = label->gameObject()->AddComponent<Text>();
   text->setText("遊戲版本不符");
-  text->fontSize = 40;
+  text->setFontSize(40);
   text->setColor(Color::White());
-  text->alignment = TextAnchor::MiddleCenter;
+  text->setAlignment(TextAnchor::MiddleCenter);
   runFrames(1);
 
   const Frame f = ReadFrame();

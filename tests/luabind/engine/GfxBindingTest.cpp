@@ -2,6 +2,7 @@
 // The drawing classes as scripts use them: textures, sprites, materials.
 #include <gtest/gtest.h>
 
+#include "engine/gfx/RenderDevice.h"
 #include "luabind/State.h"
 #include "support/TestEngine.h"
 
@@ -11,6 +12,9 @@ namespace {
 
 class GfxBindingTest : public orv::test::EngineTest {
  protected:
+  std::unique_ptr<engine::RenderDevice> MakeDevice() override {
+    return engine::SdlRenderDevice::CreateHeadless(160, 120);
+  }
   void SetUp() override {
     EngineTest::SetUp();
     state = std::make_unique<lua::State>();
@@ -55,6 +59,59 @@ TEST_F(GfxBindingTest, ScriptsMakeTexturesSpritesAndMaterialsThatLiveAsLongAsThe
   Run("collectgarbage() collectgarbage()");
   // Only the sprite (and through it its texture) is still held by the script.
   Run("assert(keep.texture.width == 2)");
+}
+
+TEST_F(GfxBindingTest, ScriptsBuildASceneOfCamerasSpritesAndLinesAndCaptureIt) {
+  Run(R"(
+    local cam = GameObject.New('cam'):AddComponent('Camera')
+    cam.orthographicSize = 3
+    cam.backgroundColor = Color(0, 0, 0, 1)
+    cam.clearFlags = CameraClearFlags.SolidColor
+    assert(Camera.main == cam and Camera.allCamerasCount == 1)
+    assert(math.abs(cam.aspect - 160 / 120) < 1e-6 and cam.pixelRect.width == 160)
+    local p = cam:WorldToScreenPoint(Vector3(1, 0, 0))
+    assert(math.abs(p.x - 100) < 1e-4 and math.abs(p.y - 60) < 1e-4)
+    local w = cam:ScreenToWorldPoint(Vector3(100, 60, 0))
+    assert(math.abs(w.x - 1) < 1e-4)
+    assert(cam:WorldToViewportPoint(Vector3(0, 0, 0)).x == 0.5)
+
+    local tex = Texture2D.New(4, 4)
+    local red = string.rep(string.char(200, 0, 0, 255), 16)
+    tex:LoadRawTextureData(red)
+    tex:Apply()
+    local go = GameObject.New('hero')
+    local sr = go:AddComponent('SpriteRenderer')
+    sr.sprite = Sprite.Create(tex, Rect(0, 0, 4, 4), Vector2(0.5, 0.5), 4)  -- one unit, 20 pixels
+    sr.flipX = true
+    sr.sortingOrder = 3
+    assert(sr.sortingLayerName == 'Default' and SortingLayer.NameToID('Default') == 0)
+    local glow = GameObject.New('glow'):AddComponent('SpriteRenderer')
+    glow.sprite = sr.sprite
+    glow.material = Material.New('Sprites/Additive')
+    glow.color = Color(0, 1, 1, 1)  -- cyan tint: adds nothing to red's red channel
+    glow.sortingOrder = 4
+    assert(glow.material.shaderName == 'Sprites/Additive')
+
+    local line = GameObject.New('line'):AddComponent('LineRenderer')
+    line.positionCount = 2
+    line:SetPosition(0, Vector3(-4, -2, 0))
+    line:SetPosition(1, Vector3(4, -2, 0))
+    line.startWidth = 0.2 line.endWidth = 0.2
+    line.startColor = Color(0, 0, 1, 1) line.endColor = Color(0, 0, 1, 1)
+    assert(line:GetPosition(1).x == 4)
+    local group = go:AddComponent('SortingGroup')
+    group.sortingOrder = 3
+    assert(group.sortingLayerName == 'Default')
+  )");
+  runFrames(1);
+  Run(R"(
+    local shot = ScreenCapture.CaptureScreenshotAsTexture()
+    assert(shot.width == 160 and shot.height == 120)
+    local c = shot:GetPixel(80, 60)
+    assert(math.abs(c.r - 200 / 255) < 0.01 and c.g == 0 and c.b == 0, 'red plus zero red: ' .. c.r .. ' ' .. c.g)
+    local l = shot:GetPixel(10, 20)  -- the line at y = -2 is 20 pixels above the bottom
+    assert(l.b == 1 and l.r == 0, 'the blue line')
+  )");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 -- restored.
 local Greeter = require("Logic/Demo/Greeter")
 local Characters = require("Logic/Demo/Characters")
+local GameServer = require("Logic/Demo/GameServer")
 
 LuaArtifact = LuaArtifact or {}
 
@@ -12,6 +13,8 @@ local frames = 0
 local function OnBasePackage(what)
   local welcome = OrvResource.ReadText("Z_AssetsBundleData/Welcome.txt", true)
   Debug.Log("Demo: " .. what .. " installed; Welcome.txt has " .. #welcome .. " bytes")
+  -- With the resources in place, log in to the game server.
+  GameServer.Start()
 end
 
 function LuaArtifact.Initialize()

@@ -1,0 +1,28 @@
+-- The demo's game server, run by orv-tools gamesim beside the resource
+-- server (scripts/demo). It speaks the client's framing; this script gives
+-- the answers. Commands of the demo:
+--   1     login: an account name (one-byte count, UTF-8)
+--         answer 1/2: int32 result (0 = welcome), a greeting (uint16 count of
+--         UTF-16 code units + UTF-16LE), the server number (byte) and the game
+--         clock (int32 year, then season, month, week, day, hour, minute bytes)
+--   4/1   move target (two uint16 map-pixel coordinates): confirmed as 4/1
+
+-- Text as the client's Packet.WriteString writes it (ASCII only here).
+local function utf16(text)
+  return struct.pack("<H", #text) .. text:gsub(".", "%0\0")
+end
+
+local logins = 0
+
+function on_command(main, sub, payload)
+  if main == 1 then
+    local n = payload:byte(1) or 0
+    local account = payload:sub(2, 1 + n)
+    logins = logins + 1
+    local greeting = "Welcome, " .. account .. "! You are visitor " .. logins .. " of the demo server."
+    send(1, 2, struct.pack("<i", 0) .. utf16(greeting) .. struct.pack("<B", 7)
+      .. struct.pack("<iBBBBBB", 1024, 2, 5, 3, 14, 9, 30))
+  elseif main == 4 and sub == 1 then
+    send(4, 1, payload)
+  end
+end

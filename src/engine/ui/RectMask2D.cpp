@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+#include "engine/ui/RectMask2D.h"
+
+#include "engine/ui/CanvasUpdateRegistry.h"
+#include "engine/ui/RectTransform.h"
+
+namespace orv::engine {
+
+RectTransform* RectMask2D::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+
+void RectMask2D::OnEnable() { CanvasUpdateRegistry::NoteTreeChanged(); }
+void RectMask2D::OnDisable() { CanvasUpdateRegistry::NoteTreeChanged(); }
+
+}  // namespace orv::engine

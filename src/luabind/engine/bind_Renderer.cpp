@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+// Renderer as scripts see it: beyond its fields (sortingOrder,
+// sortingLayerID), the sorting layer by name.
+#include "engine/gfx/Renderer.h"
+#include "luabind/Class.h"
+#include "luabind/engine/GfxBinders.h"
+
+namespace orv::lua {
+
+using engine::Renderer;
+
+void BindRenderer() {
+  Class<Renderer>("Renderer")
+      .Base<engine::Component>()
+      .Property("sortingLayerName", &Renderer::sortingLayerName, &Renderer::setSortingLayerName);
+}
+
+}  // namespace orv::lua
