@@ -44,12 +44,12 @@ TEST_F(PicturesScriptTest, ScriptsComposeADisplayAndDriveItsModes) {
   Lua::DoString(R"(
     local go = GameObject.New("hero")
     show = go:AddComponent("ManPic_Role_Show")
-    show:Initialize(ManPic_Role_Show.eRole_Kind.eRole_Kind_Role, nil)
+    show:Initialize(eRole_Kind.eRole_Kind_Role, nil)
     assert(show:SetMode("SingleSprite"))
     show:SetManPicDataFile(1, 0, "man/body.pic")
     show.ManID = 3
-    show:Red3dSetDir(ManPic_Role_Show.eDirection.right)
-    show:Role3dSetAct(ManPic_Role_Show.eNpc_Action.Action_Walk)
+    show:Red3dSetDir(eDirection.right)
+    show:Role3dSetAct(eNpc_Action.Action_Walk)
     show:ManPic_Show_Update()
     width = show:GetManPicWidth()
     frame = show.m_PlayIdx
