@@ -89,7 +89,8 @@ TEST_F(PicturesScriptTest, ScriptsUseTheCacheAndReadPictureFiles) {
     ManPicFileManager.ClearUnusedManPic()
     gone = ManPicFileManager.GetUseCount("man/body.pic") == nil
   )");
-  runFrames(3);
+  // The missing file's failed read is a web request, which ends in real time.
+  ASSERT_TRUE(pump([&] { return Eval("missing == true"); }));
   EXPECT_TRUE(Eval("#answers == 1 and answers[1].a == 'x' and answers[1].b == 2"));
   EXPECT_TRUE(Eval("frames == 3 and ok and nextIdx == 0 and noWalk == false and zero == 0 and walk == 9 and found and number == 9"));
   EXPECT_TRUE(Eval("uses == 1 and gone"));
