@@ -9,6 +9,18 @@
 //   PlainLoop: the same routines created and resumed with MoveNext, one pass
 //              over all of them per "frame", until every one is done.
 // At the end the program prints Scheduler / PlainLoop as the overhead ratio.
+//
+// Engine core, each with its reference in the same run:
+//   SetActiveOwnedRoutines/n: SetActive(false) on a parent of n children,
+//              each child with a component running a routine (the routines
+//              are stopped by their owners); n = 500, 2,000, 4,000 shows
+//              whether it grows linearly.
+//   SetActiveNoRoutines/n: the same tree without routines (the reference:
+//              what deactivation costs anyway).
+//   PositionDepth9: Transform::position() of a transform with nine
+//              ancestors, nothing having moved since the last read.
+//   LocalPositionRead: Transform::localPosition(), a plain member read (the
+//              reference).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -21,6 +33,8 @@
 #include "client/core/Coroutines.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
@@ -89,6 +103,78 @@ void BM_PlainLoop(benchmark::State& state) {
 BENCHMARK(BM_Scheduler)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond);
 
+Routine Forever(long* sink) {
+  while (true) {
+    ++*sink;
+    co_yield nullptr;
+  }
+}
+
+// Deactivates a parent of `n` children; with `routines`, each child's
+// component runs a routine. Only SetActive(false) is timed.
+void SetActiveTree(benchmark::State& state, bool routines) {
+  orv::engine::Log::SetConsole(false);
+  auto clock = std::make_shared<orv::engine::ManualClock>();
+  orv::engine::Time::SetClock(clock);
+  const int n = static_cast<int>(state.range(0));
+  long sink = 0;
+  {
+    orv::engine::Engine engine;
+    for (auto _ : state) {
+      state.PauseTiming();
+      auto* parent = orv::engine::GameObject::Create("parent");
+      for (int i = 0; i < n; ++i) {
+        auto* child = orv::engine::GameObject::Create("child");
+        child->transform()->SetParent(parent->transform(), false);
+        auto* c = child->AddComponent<orv::engine::Component>();
+        if (routines) c->StartCoroutine(Forever(&sink));
+      }
+      state.ResumeTiming();
+      parent->SetActive(false);
+      state.PauseTiming();
+      engine.Destroy(parent);
+      clock->Advance(1.0 / 30);
+      engine.RunFrame();  // carries out the destruction and sweeps the stopped routines
+      state.ResumeTiming();
+    }
+  }
+  benchmark::DoNotOptimize(sink);
+  orv::engine::Time::SetClock(nullptr);
+}
+void BM_SetActiveOwnedRoutines(benchmark::State& state) { SetActiveTree(state, true); }
+void BM_SetActiveNoRoutines(benchmark::State& state) { SetActiveTree(state, false); }
+BENCHMARK(BM_SetActiveOwnedRoutines)->Arg(500)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetActiveNoRoutines)->Arg(500)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+// A chain of ten transforms, each offset, turned and scaled; the last has
+// nine ancestors.
+template <class Read>
+void ReadAtDepth9(benchmark::State& state, Read read) {
+  orv::engine::Log::SetConsole(false);
+  orv::engine::Engine engine;
+  orv::engine::Transform* t = nullptr;
+  for (int i = 0; i < 10; ++i) {
+    auto* next = orv::engine::GameObject::Create("t")->transform();
+    if (t) next->SetParent(t, false);
+    next->setLocalPosition({1.0f, 0.5f, 0.0f});
+    next->setLocalRotation(glm::angleAxis(0.1f * static_cast<float>(i), glm::vec3(0, 0, 1)));
+    next->setLocalScale({1.1f, 1.0f, 1.0f});
+    t = next;
+  }
+  for (auto _ : state) {
+    glm::vec3 p = read(*t);
+    benchmark::DoNotOptimize(p);
+  }
+}
+void BM_PositionDepth9(benchmark::State& state) {
+  ReadAtDepth9(state, [](const orv::engine::Transform& t) { return t.position(); });
+}
+void BM_LocalPositionRead(benchmark::State& state) {
+  ReadAtDepth9(state, [](const orv::engine::Transform& t) { return t.localPosition(); });
+}
+BENCHMARK(BM_PositionDepth9);
+BENCHMARK(BM_LocalPositionRead);
+
 // Console output plus the ratio of the two, measured in this run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -96,11 +182,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     // One figure per benchmark: the median when repetitions are asked for.
     for (const Run& r : runs) {
       if (r.error_occurred) continue;
-      if (r.run_type == Run::RT_Iteration && !medians_.count(r.run_name.function_name))
-        times_[r.run_name.function_name] = r.GetAdjustedRealTime();
+      const std::string key = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
+      if (r.run_type == Run::RT_Iteration && !medians_.count(key)) times_[key] = r.GetAdjustedRealTime();
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-        times_[r.run_name.function_name] = r.GetAdjustedRealTime();
-        medians_.insert(r.run_name.function_name);
+        times_[key] = r.GetAdjustedRealTime();
+        medians_.insert(key);
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -111,6 +197,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
     if (s != times_.end() && p != times_.end() && p->second > 0)
       std::printf("scheduler overhead: Scheduler / PlainLoop = %.2f (%d tasks x %d steps)\n", s->second / p->second,
                   kTasks, kSteps);
+    for (const char* n : {"500", "2000", "4000"}) {
+      auto a = times_.find(std::string("BM_SetActiveOwnedRoutines/") + n);
+      auto b = times_.find(std::string("BM_SetActiveNoRoutines/") + n);
+      if (a != times_.end() && b != times_.end())
+        std::printf("SetActive(false), %s children with a routine each: %.3f ms (without routines: %.3f ms)\n", n,
+                    a->second, b->second);
+    }
+    auto d = times_.find("BM_PositionDepth9"), l = times_.find("BM_LocalPositionRead");
+    if (d != times_.end() && l != times_.end())
+      std::printf("Transform.position at depth 9, nothing moved: %.2f ns (localPosition read: %.2f ns)\n", d->second,
+                  l->second);
   }
 
  private:

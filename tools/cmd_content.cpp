@@ -14,6 +14,8 @@
 //                                          bundle manifest
 //   --streaming DIR: DIR/InitialAsset/AssetsBundles_ANDROID/ gets the bundles
 //   that are not "late", their ResourceList.txt and InitialAssetList.txt
+//   OUT/TW/<ver>/Pictures/PictureList.txt  the character picture files (man/NAME.pic),
+//                                          built from SRC/Pictures/NAME.json manifests
 //
 // SRC/content.json says what to build (docs/content.md). The script key and
 // IV are those of the settings file given with --settings (or the defaults),
@@ -26,6 +28,7 @@
 #include <sstream>
 
 #include "BundleBuilder.h"
+#include "ManPicBuild.h"
 #include "ToolRegistry.h"
 #include "client/core/CommonUtils.h"
 #include "client/core/FileHelper.h"
@@ -151,6 +154,22 @@ int BuildBundleSet(const fs::path& manifest, const fs::path& dst, const std::str
   return 0;
 }
 
+// Every manifest SRC/<pictures>/NAME.json becomes the picture file
+// man/NAME.pic, listed in PictureList.txt for the update pipeline.
+int BuildPictures(const fs::path& src, const fs::path& dst) {
+  std::string list;
+  for (const std::string& rel : ListFiles(src)) {
+    if (fs::path(rel).extension() != ".json") continue;
+    const std::string key = "man/" + fs::path(rel).stem().string() + ".pic";
+    std::error_code ec;
+    fs::create_directories((dst / key).parent_path(), ec);
+    if (orv::tools::BuildManPicFile((src / rel).string(), (dst / key).string()) != 0) return 1;
+    list += ListLine(key, ReadBytes(dst / key));
+  }
+  if (!WriteText(dst / "PictureList.txt", list)) return 1;
+  return 0;
+}
+
 int RunContentBuild(const ContentOptions& o) {
   if (!o.settings.empty() && !orv::Settings::LoadFile(o.settings)) return 2;
   const fs::path src(o.source), out(o.out);
@@ -194,6 +213,10 @@ int RunContentBuild(const ContentOptions& o) {
   const fs::path manifest = src / c.value("bundles", "Bundles") / "manifest.json";
   if (fs::is_regular_file(manifest, ec)) {
     if (int rc = BuildBundleSet(manifest, top / ver / "Bundles", o.streaming); rc != 0) return rc;
+  }
+  const fs::path pictures = src / c.value("pictures", "Pictures");
+  if (fs::is_directory(pictures, ec)) {
+    if (int rc = BuildPictures(pictures, top / ver / "Pictures"); rc != 0) return rc;
   }
   std::printf("server tree for resource version %s written to %s\n", ver.c_str(), out.string().c_str());
   return 0;

@@ -20,7 +20,7 @@ int BoxEq(lua_State* L);
 int BoxToString(lua_State* L);
 int BoxIndex(lua_State* L);
 int BoxNewIndex(lua_State* L);
-void BindEngineClasses();  // EngineBindings.cpp
+void BindEngineClasses();  // engine/EngineBindings.cpp
 
 Member& ClassInfo::AddMember(Member::Kind kind, const std::string& memberName) {
   for (auto& m : members)

@@ -207,18 +207,22 @@ Overload MakeOverload(F f) {
 }
 
 // Properties.
+// Data members go through Invoke like methods, so a copy or assignment that
+// throws becomes a script error raised outside the catch block.
 template <class T, class M>
 struct Field {
   using P = M T::*;
   static int Get(lua_State* L, const void* data) {
     T* self = Self<T>(L);
-    return Stack<StackType<M>>::Push(L, self->*(*static_cast<const P*>(data)));
+    const P field = *static_cast<const P*>(data);
+    auto fn = [self, field]() -> StackType<M> { return self->*field; };
+    return Invoke<StackType<M>>(L, 2, fn);
   }
   static int Set(lua_State* L, const void* data) {
     T* self = Self<T>(L);
-    Stack<StackType<M>>::Check(L, 3);
-    self->*(*static_cast<const P*>(data)) = Stack<StackType<M>>::Get(L, 3);
-    return 0;
+    const P field = *static_cast<const P*>(data);
+    auto fn = [self, field](StackType<M> v) { self->*field = std::move(v); };
+    return Invoke<void, M>(L, 3, fn);
   }
 };
 template <class T, class G>

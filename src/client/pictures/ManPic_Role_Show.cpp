@@ -113,7 +113,12 @@ void SpriteRendererSets::UpdateRoleOffset(int32_t tag, int32_t roleOff, int32_t 
     int32_t c = (o / 4) % 256;
     return c < 0 ? c + 256 : c;
   };
-  auto row = [](int32_t o) { return o / 1024; };
+  // The canvas row of the byte offset, rounded down like the canvas itself
+  // (for the default anchor -65280 that is row -64, pixel (64, -64)).
+  auto row = [](int32_t o) {
+    const int32_t p = o / 4 - ((o % 4 < 0) ? 1 : 0);
+    return p >= 0 ? p / 256 : -((-p + 255) / 256);
+  };
   auto place = [](engine::Handle<SpriteRenderer>& r, float x, float y) {
     if (auto* p = r.get()) {
       auto* t = p->transform();
@@ -125,7 +130,7 @@ void SpriteRendererSets::UpdateRoleOffset(int32_t tag, int32_t roleOff, int32_t 
   for (auto& r : r_dress2Pic) place(r, rx, ry);
   place(r_NpcShow, rx, ry);
   place(r_PetDress, rx, ry);
-  place(r_MoveTool, (column(moveToolOff) - toolPosX) * 0.01f, (row(moveToolOff) + 192 - toolPosY) * 0.01f);
+  place(r_MoveTool, (column(moveToolOff) - toolPosX) * 0.01f, (row(moveToolOff) + toolPosY) * 0.01f);
 }
 
 // ---- ManPic_Role_Show: set-up and links -----------------------------------------------
@@ -155,7 +160,6 @@ void ManPic_Role_Show::Initialize(int32_t aKind, Man_Role_Show_FixPosCallback ac
     m_RawDataLen = m_picSize * 4;
     m_RawData.assign(static_cast<size_t>(m_RawDataLen), 0);
   }
-  r->drawMode = engine::SpriteDrawMode::Simple;
   m_fixPosCallBack = std::move(acallback);
   m_RawData_Role_Off = 256 - 256 * m_BaseRawSize;
   if (!defaultMaterial) defaultMaterial = r->material();

@@ -18,6 +18,8 @@
 
 namespace orv::engine {
 
+// How the sprite fills the renderer: Simple, the sprite at its own size (the
+// only mode drawn here; sliced and tiled sprites are not used).
 enum class SpriteDrawMode { Simple = 0 };
 
 class SpriteRenderer : public Renderer {

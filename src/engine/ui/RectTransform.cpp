@@ -101,7 +101,8 @@ void RectTransform::SyncSelf() {
   const Rect pr = ParentRect();
   const glm::vec2 anchorPoint = pr.min() + pr.size() * (anchorMin_ + (anchorMax_ - anchorMin_) * pivot_);
   const glm::vec2 xy = anchorPoint + anchoredPosition_;
-  setLocalPosition({xy.x, xy.y, localPosition().z});
+  // Only a real move marks the transform (and its subtree) changed.
+  if (xy.x != localPosition().x || xy.y != localPosition().y) setLocalPosition({xy.x, xy.y, localPosition().z});
   const Rect now = rect();
   if (now != lastRect_) {
     lastRect_ = now;

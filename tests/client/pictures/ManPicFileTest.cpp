@@ -415,9 +415,9 @@ TEST_F(ManPicFileTest, SpritesArePackedIntoAtlasPagesOnceWithTheirPivots) {
   EXPECT_EQ(p[0], 1);
   EXPECT_EQ(p[1], 2);
   EXPECT_EQ(p[2], 42);
-  // Pivot: (-(XOffset + PosX) / NewWidth, (NewHeight + YOffset + 192 - PosY) / NewHeight).
+  // Pivot: (-(XOffset + PosX) / NewWidth, (NewHeight + YOffset + PosY) / NewHeight).
   EXPECT_FLOAT_EQ(s->pivot().x, -4.0f / 3);
-  EXPECT_FLOAT_EQ(s->pivot().y, (3 + 5 + 192) / 3.0f);
+  EXPECT_FLOAT_EQ(s->pivot().y, (3 + 5 + 0) / 3.0f);
   EXPECT_FLOAT_EQ(s->pixelsPerUnit(), 100);
 
   // Lookup: the rest fallback and frame 0 beyond the count.

@@ -80,8 +80,9 @@ TEST_F(PicturesScriptTest, ScriptsUseTheCacheAndReadPictureFiles) {
     local f = ManPicFileManager.GetManPicFile("man/body.pic")
     sameFile = answers[1].file ~= nil and f ~= nil
     frames = f:GetFrameCount(0, 3)
-    nextIdx = f:NextFrameIdx(0, 3, 2)
-    noWalk = f:NextFrameIdx(1, 0, 0)
+    ok, nextIdx = f:NextFrameIdx(0, 3, 2)
+    noWalk, zero = f:NextFrameIdx(1, 0, 0)
+    found, number = f:GetManPicIdx(1, 2)
     walk = f:GetActDirPicidx(1, 2)
     uses = ManPicFileManager.GetUseCount("man/body.pic")
     ManPicFileManager.UnUseManPic("man/body.pic")
@@ -90,7 +91,7 @@ TEST_F(PicturesScriptTest, ScriptsUseTheCacheAndReadPictureFiles) {
   )");
   runFrames(3);
   EXPECT_TRUE(Eval("#answers == 1 and answers[1].a == 'x' and answers[1].b == 2"));
-  EXPECT_TRUE(Eval("frames == 3 and nextIdx == 0 and noWalk == nil and walk == 9"));
+  EXPECT_TRUE(Eval("frames == 3 and ok and nextIdx == 0 and noWalk == false and zero == 0 and walk == 9 and found and number == 9"));
   EXPECT_TRUE(Eval("uses == 1 and gone"));
   EXPECT_TRUE(Eval("sameFile"));
   EXPECT_TRUE(Eval("missing == true"));

@@ -4,6 +4,7 @@
 -- restored.
 local Greeter = require("Logic/Demo/Greeter")
 local GameServer = require("Logic/Demo/GameServer")
+local Characters = require("Logic/Demo/Characters")
 
 LuaArtifact = LuaArtifact or {}
 
@@ -83,10 +84,12 @@ function LuaArtifact.Initialize()
   -- the persistent data folder as they arrive. Only what changed is fetched.
   local folder = "TW/" .. OrvResource.resourceVersion .. "/BasePackage/"
   OrvResource.DownLoadUpdateUrl(folder, "BasePackageList.txt", true, false, nil, "", OnBasePackage, { "the base package" })
+  Characters.Start()
 end
 
 function LuaArtifact.Update()
   frames = frames + 1
+  Characters.Update(Time.deltaTime)
   if frames == 1 then
     Debug.Log("Demo: first LuaArtifact.Update")
   end
