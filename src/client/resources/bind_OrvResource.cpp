@@ -6,6 +6,7 @@
 // rebuilt.
 #include "client/net/DataReader.h"
 #include "client/resources/OrvResource.h"
+#include "engine/gfx/Texture.h"
 #include "luabind/Class.h"
 #include "luabind/LuaApi.h"
 
@@ -52,6 +53,22 @@ void CallScriptData(const Callback& cb, const std::string& name, const std::shar
 std::function<void()> Once(Callback cb) {
   if (!cb) return nullptr;
   return [cb] { cb.Invoke(); };
+}
+
+// DownloadTexture for scripts: the decoded image as a texture (the image's
+// rows run from the top, the texture's from the bottom).
+std::shared_ptr<orv::engine::Texture> DownloadTexture(std::string name, bool withPlatformText, std::string wwwpath) {
+  auto image = OrvResource::DownloadTexture(name, withPlatformText, wwwpath);
+  if (!image || image->width <= 0 || image->height <= 0) return nullptr;
+  const size_t row = static_cast<size_t>(image->width) * 4;
+  std::vector<uint8_t> bottomUp(image->pixels.size());
+  for (int y = 0; y < image->height; ++y)
+    std::copy_n(image->pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(image->height - 1 - y)),
+                row, bottomUp.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(y)));
+  auto texture = orv::engine::Texture::Create(image->width, image->height, name);
+  if (!texture->LoadRawTextureData(bottomUp)) return nullptr;
+  texture->Apply();
+  return texture;
 }
 
 // A computed download list and its byte total: the script receives both
@@ -223,6 +240,10 @@ ORV_LUA_BINDING(OrvResource) {
                 return OrvResource::DownloadText(name, withPlatformText, wwwpath).value_or(std::string());
               })
       .Doc("Fetches a text file, waiting for the answer; empty on failure.", {"fileName", "withPlatformText", "wwwpath"})
+      .Static("DownloadTexture", &DownloadTexture)
+      .Doc("Fetches an image (from RMSGlobal.GetCommonPath when wwwpath is empty), waiting; a Texture2D, or nil on "
+           "failure.",
+           {"fileName", "withPlatformText", "wwwpath"})
       .Static("DownloadFile",
               +[](std::string name, bool withPlatformText, std::string wwwpath) -> orv::lua::Value {
                 auto bytes = OrvResource::DownloadFile(name, withPlatformText, wwwpath);
@@ -256,49 +277,69 @@ ORV_LUA_BINDING(OrvResource) {
               +[](std::string name, std::string lock, Callback cb, orv::lua::Value args) {
                 OrvResource::LoadRes(name, lock, std::move(cb), ArgsOf(args));
               })
+      .Doc("Requests an asset; callback(name, asset or nil, args) once loaded. lockName keeps its bundle until Unload(lockName).", {"assetName", "lockName", "callback", "args"})
       .Static("LoadRes", +[](std::string name, std::string lock, Callback cb) { OrvResource::LoadRes(name, lock, cb); })
+      .Doc("", {"assetName", "lockName", "callback"})
       .Static("LoadResByAB",
               +[](std::string name, std::string lock, std::string ab, Callback cb, orv::lua::Value args) {
                 OrvResource::LoadResByAB(name, lock, ab, std::move(cb), ArgsOf(args));
               })
+      .Doc("As LoadRes, from the named bundle file without the index.", {"assetName", "lockName", "aAbName", "callback", "args"})
       .Static("LoadResByAB",
               +[](std::string name, std::string lock, std::string ab, Callback cb) {
                 OrvResource::LoadResByAB(name, lock, ab, std::move(cb));
               })
+      .Doc("", {"assetName", "lockName", "aAbName", "callback"})
       .Static("LoadData",
               +[](std::string name, Callback cb, orv::lua::Value extra) {
                 OrvResource::LoadData(name, std::move(cb), std::move(extra));
               })
+      .Doc("Requests a data table; callback(reader) with a DataReader (callback(name, reader, extra) with extra).", {"assetName", "callback", "extra"})
       .Static("LoadData", +[](std::string name, Callback cb) { OrvResource::LoadData(name, std::move(cb)); })
+      .Doc("", {"assetName", "callback"})
       .Static("LoadDataByAB",
               +[](std::string name, std::string ab, Callback cb) { OrvResource::LoadDataByAB(name, ab, std::move(cb)); })
+      .Doc("As LoadData, from the named bundle file.", {"assetName", "aAbName", "callback"})
       .Static("ResourcesLoadData",
               +[](std::string path, std::string ab, Callback cb, orv::lua::Value extra) {
                 OrvResource::ResourcesLoadData(path, ab, std::move(cb), std::move(extra));
               })
+      .Doc("Reads a built-in resource as a data table through a DataReader.", {"path", "aAbName", "callback", "extra"})
       .Static("ResourcesLoadData",
               +[](std::string path, Callback cb) { OrvResource::ResourcesLoadData(path, std::move(cb)); })
+      .Doc("", {"path", "callback"})
       .Static("ResourcesLoad", +[](std::string path) -> orv::engine::Object* {
         return OrvResource::ResourcesLoad(path).get();
       })
+      .Doc("A built-in resource (an instantiated copy of an object template), or nil.", {"path"})
       .Static("LoadResImmediately", +[](std::string name, std::string file) -> orv::engine::Object* {
         return OrvResource::LoadResImmediately(name, file).get();
       })
+      .Doc("Loads an asset from a bundle file at once (the bundle is kept open); nil when missing.", {"assetName", "aAbFile"})
       .Static("LoadResImmediately",
               +[](std::string name, std::string file, Callback cb, orv::lua::Value args) -> orv::engine::Object* {
                 return OrvResource::LoadResImmediately(name, file, std::move(cb), ArgsOf(args)).get();
               })
+      .Doc("", {"assetName", "aAbFile", "callback", "args"})
       .Static("Unload", &OrvResource::Unload)
+      .Doc("Releases the bundles held by a lock name.", {"lockName"})
       .Static("UnLoadRes", &OrvResource::UnLoadRes)
+      .Doc("Frees the assets nobody holds, then collects garbage.")
       .Static("loadSourceList", &OrvResource::loadSourceList)
+      .Doc("Reads the resource index and requests the base fonts.")
       .Static("UpdateResourceList",
               +[](std::string url, orv::lua::Args filters, Callback cb) {
                 OrvResource::UpdateResourceList(std::move(url), Texts(filters), Once(std::move(cb)));
               })
+      .Doc("Refreshes the resource index from aUrl + \"ResourceList.txt\" for the bundles matching a filter; callback() when done.", {"aUrl", "regexFilters", "callback"})
       .Static("GetAssetPath", &OrvResource::GetAssetPath)
+      .Doc("The local path of a resource.", {"assetName"})
       .Static("GetAssetUrl", &OrvResource::GetAssetUrl)
+      .Doc("The local file URL of a resource.", {"assetName"})
       .Static("GetSubString", &OrvResource::GetSubString)
+      .Doc("The text after the last chkstr (offset by kind when kind >= 0), or before it when kind < 0.", {"path", "chkstr", "kind"})
       .StaticProperty("decompressStreamAssetProgress", +[] { return OrvResource::decompressStreamAssetProgress; })
+      .Doc("Progress of copying the packaged resources (0..1).")
       // ---- end of asset loading
       // Error events (script functions; nil clears).
       .StaticProperty(

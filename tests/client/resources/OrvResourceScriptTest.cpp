@@ -11,6 +11,8 @@
 #include "client/resources/OrvResource.h"
 #include "client/scripting/CryptUtils.h"
 #include "client/scripting/Lua.h"
+#include "engine/gfx/Texture.h"
+#include "support/HttpTestServer.h"
 #include "support/TestEngine.h"
 
 using namespace orv;
@@ -70,6 +72,24 @@ TEST_F(OrvResourceScriptTest, DownloadTextCallsBackWithEmptyTextOnFailure) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   EXPECT_TRUE(Eval("got == ''"));
+}
+
+TEST_F(OrvResourceScriptTest, DownloadTextureGivesATextureTheRightWayUp) {
+  test::HttpTestServer server;
+  auto png = engine::Texture::Create(2, 2);
+  png->SetPixel(0, 0, engine::Color(1, 0, 0, 1));  // bottom left
+  png->SetPixel(0, 1, engine::Color(0, 0, 1, 1));  // top left
+  const auto bytes = png->EncodeToPNG();
+  server.SetFile("/img/a.png", std::string(bytes.begin(), bytes.end()));
+  Lua::DoString("base = '" + server.origin() + "/img/'");
+  Lua::DoString(R"(
+    local t = OrvResource.DownloadTexture("a.png", false, base)
+    ok = t ~= nil and t.width == 2 and t.height == 2 and t:GetPixel(0, 0) == Color.red and t:GetPixel(0, 1) == Color.blue
+    missing = OrvResource.DownloadTexture("b.png", false, base)
+  )");
+  EXPECT_TRUE(Eval("ok"));
+  EXPECT_TRUE(Eval("missing == nil"));
+  EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "DownloadTexture \""));
 }
 
 }  // namespace

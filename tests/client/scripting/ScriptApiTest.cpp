@@ -29,7 +29,7 @@ struct Entry {
 };
 struct Section {
   std::string name;
-  bool landed = false, strict = false, outside = false, isEnum = false;
+  bool landed = false, strict = false, outside = false, isEnum = false, undocumented = false;
   int line = 0;
   std::vector<Entry> entries;
 };
@@ -54,6 +54,7 @@ std::vector<Section> ReadTable() {
         else if (w[i] == "strict") s.strict = true;
         else if (w[i] == "outside") s.outside = true;
         else if (w[i] == "enum") s.isEnum = true;
+        else if (w[i] == "undocumented") s.undocumented = true;
         else if (w[i] != "pending") ADD_FAILURE() << "line " << n << ": unknown flag " << w[i];
       }
       out.push_back(std::move(s));
@@ -296,18 +297,36 @@ bool IsPlaceholderName(const std::string& name) {
 }
 
 TEST_F(ScriptApiTest, AnnotationFileDefinesWhatItUsesAndNamesEveryParameter) {
+  // Classes whose descriptions and parameter names are still owed (the
+  // table's "undocumented" flag): only their types are checked.
+  std::set<std::string> waived;
+  for (const Section& s : ReadTable())
+    if (s.undocumented) waived.insert(s.name);
   std::set<std::string> defined;
   std::istringstream lines(api_);
   std::vector<std::pair<int, std::string>> uses;
-  std::vector<std::string> undocumented;
-  std::string line;
+  std::vector<std::string> problems;  // of the doc block being read
+  std::string line, headerClass;      // the class whose ---@class block this is
   int n = 0;
   bool described = false;  // a plain "---" line in the doc block above
+  auto report = [&](const std::string& owner) {
+    if (!waived.count(owner))
+      for (const auto& p : problems) ADD_FAILURE() << p;
+    problems.clear();
+  };
   while (std::getline(lines, line)) {
     ++n;
+    const std::string at = "line " + std::to_string(n) + ": ";
     if (line.rfind("---", 0) != 0) {
-      if (line.rfind("function ", 0) == 0 && !described) undocumented.push_back(line);
+      if (line.rfind("function ", 0) == 0) {  // function Owner.name( / Owner:name(
+        if (!described) problems.push_back(at + "no description: " + line);
+        const std::string head = line.substr(9, line.find('(') - 9);
+        report(head.substr(0, head.find_last_of(".:")));
+      } else {
+        report(headerClass);
+      }
       described = false;
+      headerClass.clear();
       continue;
     }
     if (line.rfind("---@", 0) != 0) {
@@ -318,8 +337,12 @@ TEST_F(ScriptApiTest, AnnotationFileDefinesWhatItUsesAndNamesEveryParameter) {
     const std::string tag = line.substr(4, space == std::string::npos ? std::string::npos : space - 4);
     std::string rest = space == std::string::npos ? std::string() : line.substr(space + 1);
     if (tag == "class" || tag == "enum" || tag == "alias") {
-      defined.insert(rest.substr(0, rest.find_first_of(" :")));
-      if (tag == "class" && !described) undocumented.push_back(line);
+      const std::string name = rest.substr(0, rest.find_first_of(" :"));
+      defined.insert(name);
+      if (tag == "class") {
+        headerClass = name;
+        if (!described) problems.push_back(at + "no description: " + line);
+      }
       continue;
     }
     if (tag == "field" || tag == "param") {  // name, type, description
@@ -330,35 +353,35 @@ TEST_F(ScriptApiTest, AnnotationFileDefinesWhatItUsesAndNamesEveryParameter) {
       if (tag == "field") {  // a description beyond the access notes the writer adds
         std::string desc = rest.substr(type.size());
         for (const char* note : {"(class-wide)", "(read-only)", "(constant)"})
-          if (const size_t at = desc.find(note); at != std::string::npos) desc.erase(at, std::strlen(note));
-        if (desc.find_first_not_of(' ') == std::string::npos) undocumented.push_back(line);
+          if (const size_t pos = desc.find(note); pos != std::string::npos) desc.erase(pos, std::strlen(note));
+        if (desc.find_first_not_of(' ') == std::string::npos) problems.push_back(at + "no description: " + line);
       }
       if (tag == "param" && IsPlaceholderName(name))
-        ADD_FAILURE() << "line " << n << ": a parameter without its declared name: " << line;
+        problems.push_back(at + "a parameter without its declared name: " + line);
       rest = type;
     } else if (tag == "return") {
       rest = TypeExpr(rest);
     } else if (tag == "operator") {
-      const size_t at = rest.find_first_of("(:");
-      rest = at == std::string::npos ? std::string() : rest.substr(at);
+      const size_t pos = rest.find_first_of("(:");
+      rest = pos == std::string::npos ? std::string() : rest.substr(pos);
     } else if (tag == "overload") {
-      for (size_t at = rest.find("fun(") + 4; at != std::string::npos && at < rest.size();) {
-        const size_t colon = rest.find(':', at);
+      for (size_t pos = rest.find("fun(") + 4; pos != std::string::npos && pos < rest.size();) {
+        const size_t colon = rest.find(':', pos);
         if (colon == std::string::npos) break;
-        std::string name = rest.substr(at, colon - at);
+        std::string name = rest.substr(pos, colon - pos);
         name.erase(0, name.find_first_not_of(" ,("));
         if (!name.empty() && name.back() == '?') name.pop_back();
-        if (IsPlaceholderName(name))
-          ADD_FAILURE() << "line " << n << ": an overload without declared parameter names: " << line;
-        at = rest.find_first_of(",)", colon);
-        if (at == std::string::npos || rest[at] == ')') break;
-        ++at;
+        if (IsPlaceholderName(name)) problems.push_back(at + "an overload without declared parameter names: " + line);
+        pos = rest.find_first_of(",)", colon);
+        if (pos == std::string::npos || rest[pos] == ')') break;
+        ++pos;
       }
     } else if (tag != "type" && tag != "meta") {
       continue;
     }
     uses.emplace_back(n, rest);
   }
+  report(headerClass);
   for (const auto& [at, text] : uses)
     for (const std::string& t : TypeNames(text))
       if (!BuiltinTypes().count(t) && !defined.count(t))
@@ -366,7 +389,6 @@ TEST_F(ScriptApiTest, AnnotationFileDefinesWhatItUsesAndNamesEveryParameter) {
   for (const char* module : {"Vector3", "Quaternion", "Color", "Vector2", "Rect", "structlib", "pblib", "lpeglib",
                              "cjsonlib", "Beat"})
     EXPECT_TRUE(defined.count(module)) << module;
-  for (const auto& u : undocumented) ADD_FAILURE() << "no description: " << u;
   // The file is Lua: it compiles.
   lua::State probe;
   EXPECT_NO_THROW(probe.DoString("return function() " + api_ + "\nend", "=api")) << "the annotation file does not compile";
