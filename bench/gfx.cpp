@@ -9,8 +9,8 @@
 //             one 512 x 512 atlas per layer slot (the multi-renderer mode)
 //   Composed  one renderer per character showing its own 256 x 256 texture
 //             (the single-sprite mode)
-// To measure a fuller frame, add to MapScene::Build (the UI's images and
-// texts go there: a canvas is an overlay pass of the same render list).
+// With the UI of bench/support/BenchUi.h over it (300 images, 60 texts, a
+// canvas as an overlay pass of the same render list): the combined frame.
 //
 // Benchmarks, each with its reference in the same run:
 //   BM_Overhead_RenderList   engine work before drawing: Prepare, keys, sort
@@ -21,6 +21,12 @@
 //   BM_Frame_<form>_Batch     a whole engine frame through the sprite batch
 //   BM_Frame_<form>_Geometry  the same frame with SDL_RenderGeometry for
 //                            every quad (the batch's fast path switched off)
+//   BM_Frame_Layers_Batch_WithUi  the layers frame with the UI over it
+//                            (target <= 20 ms)
+//   BM_Overhead_WithUi       the render list's build plus the UI's work
+//                            before drawing (pre-render phase, meshes to the
+//                            screen into a batch without a renderer);
+//                            target <= 0.3 ms
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -41,6 +47,7 @@
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/SpriteRenderer.h"
 #include "engine/gfx/Texture.h"
+#include "support/BenchUi.h"
 
 using namespace orv::engine;
 
@@ -82,13 +89,16 @@ struct MapScene {
   std::vector<Transform*> roots;
   std::vector<std::shared_ptr<Texture>> textures;
 
-  explicit MapScene(Form form) {
+  orv::bench::BenchUi ui;
+
+  explicit MapScene(Form form, bool withUi = false) {
     engine = std::make_unique<Engine>(SdlRenderDevice::CreateHeadless(kWidth, kHeight));
     engine->setTargetFrameRate(0);
     auto* cam = GameObject::Create("Main Camera")->AddComponent<Camera>();
     cam->setOrthographicSize(3.6f);  // 100 pixels per unit
     cam->transform()->setPosition({6.4f, -3.6f, -10});
     Build(form);
+    if (withUi) ui.Build(kWidth, kHeight);
     engine->RunFrame();  // uploads
   }
   ~MapScene() {
@@ -139,19 +149,26 @@ struct MapScene {
   }
 };
 
-void BM_Overhead_RenderList(benchmark::State& state) {
-  MapScene scene(Form::Layers);
+// The render list's build, and with the UI the canvas's work before drawing too.
+void Overhead(benchmark::State& state, bool withUi) {
+  MapScene scene(Form::Layers, withUi);
   RenderList& list = scene.engine->renderList();
+  SpriteBatch dry;  // begun without a renderer: the UI's quads stop there
+  dry.Begin(nullptr);
   int frame = 0;
   for (auto _ : state) {
     state.PauseTiming();
     scene.Walk(frame++);
     state.ResumeTiming();
     list.Build();
+    if (withUi) scene.ui.Overhead(scene.engine->device(), dry);
     benchmark::DoNotOptimize(list.stats().prepared);
   }
   state.counters["renderers"] = list.stats().prepared;
+  if (withUi) state.counters["ui_rects"] = scene.ui.canvas->drawStats().rectangles;
 }
+void BM_Overhead_RenderList(benchmark::State& state) { Overhead(state, false); }
+void BM_Overhead_WithUi(benchmark::State& state) { Overhead(state, true); }
 BENCHMARK(BM_Overhead_RenderList)->Unit(benchmark::kMillisecond);
 
 // The former key: (order, -z), with z read from the transform on every call.
@@ -181,8 +198,10 @@ void BM_Overhead_Reference(benchmark::State& state) {
 }
 BENCHMARK(BM_Overhead_Reference)->Unit(benchmark::kMillisecond);
 
-void Frame(benchmark::State& state, Form form, bool geometryOnly) {
-  MapScene scene(form);
+BENCHMARK(BM_Overhead_WithUi)->Unit(benchmark::kMillisecond);
+
+void Frame(benchmark::State& state, Form form, bool geometryOnly, bool withUi = false) {
+  MapScene scene(form, withUi);
   scene.engine->renderList().batch().setGeometryOnly(geometryOnly);
   int frame = 0;
   for (auto _ : state) {
@@ -197,6 +216,8 @@ void BM_Frame_Layers_Batch(benchmark::State& s) { Frame(s, Form::Layers, false);
 void BM_Frame_Layers_Geometry(benchmark::State& s) { Frame(s, Form::Layers, true); }
 void BM_Frame_Composed_Batch(benchmark::State& s) { Frame(s, Form::Composed, false); }
 void BM_Frame_Composed_Geometry(benchmark::State& s) { Frame(s, Form::Composed, true); }
+void BM_Frame_Layers_Batch_WithUi(benchmark::State& s) { Frame(s, Form::Layers, false, true); }
+BENCHMARK(BM_Frame_Layers_Batch_WithUi)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame_Layers_Batch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame_Layers_Geometry)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame_Composed_Batch)->Unit(benchmark::kMillisecond);

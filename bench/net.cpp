@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
     std::printf("decode / copy-payloads-to-fresh-buffers-held-per-chunk: %.2fx (target >= 0.5x)\n",
                 g_decodeRate / g_copyHeldRate);
   if (g_decodeRate > 0 && g_copyReuseRate > 0)
-    std::printf("decode / copy-payloads-to-one-buffer: %.2fx\n", g_decodeRate / g_copyReuseRate);
+    std::printf("decode / copy-payloads-to-one-buffer: %.2fx (target >= 0.5x)\n", g_decodeRate / g_copyReuseRate);
   if (g_decodeRate > 0) std::printf("allocations per decoded command: %.3f\n", g_allocsPerCommand);
   if (g_loopRate > 0)
     std::printf("loopback: %.0f commands/s through the pump, peak RSS %.1f MiB (%.1f MiB at start)\n", g_loopRate,

@@ -30,6 +30,11 @@
 // update must do with each file: MD5 check, store through a temporary file
 // with fsync and rename, append the record line ("x_fetch_store").
 //
+// Many small files over a slow network: the same 2,000 × 1 KiB from the
+// tests' in-process HTTPS server with 50 ms added to every answer, at 30
+// fps, with update.requestsInFlight 1 (the default) and 8
+// ("delay50ms_inflight_N").
+//
 // Run: build/release/bench/orv_bench_update
 // nginx is started once through scripts/resource-server and stopped at the
 // end, also when the program fails (a fatal signal stops it first).
@@ -67,6 +72,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
 #include "engine/web/WebRequest.h"
+#include "support/HttpTestServer.h"
 
 namespace fs = std::filesystem;
 using Steady = std::chrono::steady_clock;
@@ -322,6 +328,15 @@ class Client {
     long fixedSteps = 0;
   };
 
+  // Points the client at another server (host:port and its CA); empty: back to nginx.
+  void UseServer(const std::string& hostPort, const std::string& caFile) {
+    Server& server = TheServer();
+    orv::Settings::Set("project.ftpAddress", hostPort.empty() ? "127.0.0.1:" + std::to_string(server.port()) : hostPort);
+    const std::string ca = caFile.empty() ? server.caFile() : caFile;
+    orv::Settings::Set("web.caFile", ca);
+    orv::engine::WebRequest::SetExtraCaFile(ca);
+  }
+
   Run Update(const Tree& tree, bool paced) {
     Run r;
     std::error_code ec;
@@ -526,6 +541,38 @@ void BM_Update(benchmark::State& state, const TreeShape& shape, bool paced) {
   if (g_fetchStore.count(shape.name)) state.counters["x_fetch_store"] = mean / g_fetchStore[shape.name];
 }
 
+// The small tree from the in-process server, every answer 50 ms late.
+void BM_UpdateDelayed(benchmark::State& state, int inFlight) {
+  if (!TheServer().started()) return state.SkipWithError("nginx did not start");
+  const Tree& tree = TheServer().tree(kSmall);
+  static orv::test::TestCertificates certs =
+      orv::test::TestCertificates::Make(TheServer().root() / "inprocess-tls");
+  orv::test::HttpTestServer server(&certs);
+  server.ServeFolder(TheServer().root() / "tree", "/QDX/");
+  server.SetAnswerDelay(50);
+  Client& client = TheClient();
+  client.UseServer(server.hostPort(), certs.caCert.string());
+  orv::Settings::Set("update.requestsInFlight", inFlight);
+  double total = 0;
+  long frames = 0;
+  for (auto _ : state) {
+    const Client::Run r = client.Update(tree, true);
+    if (!r.ok) {
+      client.UseServer({}, {});
+      orv::Settings::Set("update.requestsInFlight", 1);
+      return state.SkipWithError(r.error.c_str());
+    }
+    state.SetIterationTime(r.seconds);
+    total += r.seconds;
+    frames += r.frames;
+  }
+  client.UseServer({}, {});
+  orv::Settings::Set("update.requestsInFlight", 1);
+  const auto n = static_cast<int64_t>(state.iterations());
+  SetRates(state, tree, total, n);
+  state.counters["frames_per_file"] = static_cast<double>(frames) / static_cast<double>(n * tree.shape.files);
+}
+
 // The references first: the update rows divide by them.
 BENCHMARK_CAPTURE(BM_Reference, small_fetch, kSmall, false)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_CAPTURE(BM_Reference, small_fetch_store, kSmall, true)
@@ -541,6 +588,14 @@ BENCHMARK_CAPTURE(BM_Update, small_unpaced, kSmall, false)->UseManualTime()->Uni
 BENCHMARK_CAPTURE(BM_Update, small_30fps, kSmall, true)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_CAPTURE(BM_Update, large_unpaced, kLarge, false)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_CAPTURE(BM_Update, large_30fps, kLarge, true)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(BM_UpdateDelayed, delay50ms_inflight_1, 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_UpdateDelayed, delay50ms_inflight_8, 8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

@@ -3,11 +3,22 @@
 // Texture::LoadImage over arbitrary bytes, then the texture's own reads and
 // its PNG encoding. A picture that decodes must come back the same through
 // PNG; anything else must be refused without touching the texture.
+#include <SDL.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 
 #include "engine/gfx/Texture.h"
+
+namespace {
+// SDL keeps its error text in a buffer made on the first error of a thread;
+// make it before the first input so it is not taken for a leak of that input.
+const bool kPrimed = [] {
+  SDL_SetError("primed");
+  return true;
+}();
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using orv::engine::Texture;

@@ -2,7 +2,8 @@
 // A picture file from arbitrary bytes: open it, then draw every frame of
 // every (action, direction) into a canvas, copied and blended, placed by the
 // animation's offsets and by the frame's own, at a base offset taken from the
-// data; and pack the frames' rectangles with the free-rectangle packer.
+// data; pack the frames' rectangles with the free-rectangle packer; and
+// build the file's atlas sprites.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -37,5 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           if (!orv::ManPicFile::GetRect(free, r)) free = {{0, 0, 512, 512}};
         }
     }
+  f->LoadAllAsSprite(false, false);
   return 0;
 }

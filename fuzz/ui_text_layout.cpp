@@ -2,8 +2,8 @@
 // Text that reaches the screen comes from outside (server messages, story
 // tables, downloaded scripts): UTF-8 repair, line breaking, glyph
 // rasterising into the atlas and the per-character mesh over arbitrary
-// bytes. The first two bytes choose the box width and the pixel size; the
-// rest is the text. Every line must come out valid UTF-8, and the mesh must
+// bytes, as plain and as rich text (markup). The first two bytes choose the
+// box width, the pixel size and the mode; the rest is the text. Every line must come out valid UTF-8, and the mesh must
 // have exactly four vertices per character.
 #include <SDL.h>
 
@@ -37,8 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.font = font.get();
   s.boxWidth = static_cast<float>(data[0]) * 4.0f;
   s.boxHeight = 200;
-  s.pixelSize = 6 + data[1] % 40;
-  s.horizontalOverflow = (data[1] & 0x80) ? HorizontalWrapMode::Overflow : HorizontalWrapMode::Wrap;
+  s.pixelSize = 6 + (data[1] & 0x7F) % 40;
+  s.horizontalOverflow = (data[0] & 1) ? HorizontalWrapMode::Overflow : HorizontalWrapMode::Wrap;
+  // Half the inputs are rich text: markup from chat is outside input too.
+  s.richText = (data[1] & 0x80) != 0;
   const TextLayout layout = TextGenerator::Layout(text, s);
   for (const auto& line : layout.lines)
     if (!ValidUtf8(line.text)) std::abort();
@@ -47,11 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();  // one character per code point
   if (size < 512) {  // rasterising is slow; keep the fuzzer fast
     VertexHelper vh;
-    TextGenerator::PopulateMesh(layout, s, font->Atlas(s.pixelSize, s.fontStyle), Rect{0, 0, s.boxWidth, s.boxHeight},
-                                1.0f, {255, 255, 255, 255}, vh);
+    std::vector<GlyphAtlas*> atlases;
+    TextGenerator::PopulateMesh(layout, s, Rect{0, 0, s.boxWidth, s.boxHeight}, 1.0f, {255, 255, 255, 255}, vh,
+                                atlases);
     if (layout.ok && vh.currentVertCount() != static_cast<int>(layout.characters.size()) * 4) std::abort();
     for (const auto& v : vh.vertices())
-      if (v.uv.x < 0 || v.uv.x > 1 || v.uv.y < 0 || v.uv.y > 1) std::abort();  // inside the glyph page
+      if (v.uv.x < 0 || v.uv.x > 1 || v.uv.y < 0 || v.uv.y > 1 || (v.color.a && v.texture >= atlases.size()))
+        std::abort();  // inside a glyph page the mesh names
   }
   return 0;
 }

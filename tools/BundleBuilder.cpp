@@ -53,6 +53,15 @@ BuiltBundles BuildBundles(const fs::path& manifestPath, const fs::path& out) {
   if (!in) throw std::runtime_error("manifest " + manifestPath.string() + " not found");
   const auto manifest = nlohmann::json::parse(in, nullptr, true, true);
   const fs::path root = manifestPath.parent_path();
+  // Sources kept outside the folder (system fonts): asset path -> file.
+  std::map<std::string, fs::path> sources;
+  const auto sourceMap = manifest.value("sources", nlohmann::json::object());
+  for (const auto& [asset, file] : sourceMap.items())
+    sources[asset] = root / file.get<std::string>();
+  auto source = [&](const std::string& asset) {
+    auto it = sources.find(asset);
+    return it == sources.end() ? root / asset : it->second;
+  };
 
   std::vector<Planned> plan;
   std::map<std::string, std::string> bundleOfKey;  // asset key -> bundle name
@@ -70,7 +79,7 @@ BuiltBundles BuildBundles(const fs::path& manifestPath, const fs::path& out) {
       p.assets.push_back(asset);
       bundleOfKey.emplace(OrvResource::AssetKey(asset), p.name);
       if (engine::Resources::AssetTypeForFile(asset) == AssetType::ObjectTemplate)
-        CollectReferences(nlohmann::json::parse(ReadAll(root / asset)), p.references);
+        CollectReferences(nlohmann::json::parse(ReadAll(source(asset))), p.references);
     }
     plan.push_back(std::move(p));
   }
@@ -91,7 +100,7 @@ BuiltBundles BuildBundles(const fs::path& manifestPath, const fs::path& out) {
     for (const auto& asset : p.assets) {
       const AssetType type = engine::Resources::AssetTypeForFile(asset);
       const uint8_t flags = type == AssetType::Texture ? engine::BundleFormat::kFlagSprite : 0;
-      writer.Add(asset, type, ReadAll(root / asset),
+      writer.Add(asset, type, ReadAll(source(asset)),
                  type == AssetType::ObjectTemplate ? depBundles : std::vector<std::string>{}, flags);
     }
     const auto bytes = writer.ToBytes();

@@ -3,10 +3,13 @@
 // manifest (docs/content.md, "Bundles"):
 //
 //   {"version": "1",
+//    "sources": {"fonts/font_common.ttf": "/usr/share/fonts/.../DejaVuSans.ttf"},
 //    "bundles": [{"name": "ui_demo", "path": "ui/ui_demo.ab", "late": false,
 //                 "assets": ["textures/hero.png", "ui/window.prefab.json"]}]}
 //
-// Asset paths are relative to the manifest's folder. Each bundle's file is
+// Asset paths are relative to the manifest's folder; "sources" may say where
+// the bytes of an asset path come from instead (relative to that folder, or
+// absolute). Each bundle's file is
 // written below OUT at its path; OUT/ResourceList.txt is the index, with the
 // CRC-32 and size of every bundle file and, as dependencies, the assets of
 // other bundles that its templates refer to.

@@ -9,6 +9,13 @@
 //   OUT/TW/<ver>/LuaScripts/Lua/...        the scripts, enciphered
 //   OUT/TW/<ver>/BasePackage/BasePackageList.txt and the .zfp packs, when
 //                                          SRC has base-package sources
+//   OUT/TW/<ver>/Bundles/BundleList.txt    the asset bundles and their index
+//                                          ResourceList.txt, when SRC has a
+//                                          bundle manifest
+//   --streaming DIR: DIR/InitialAsset/AssetsBundles_ANDROID/ gets the bundles
+//   that are not "late", their ResourceList.txt and InitialAssetList.txt
+//   OUT/TW/<ver>/Pictures/PictureList.txt  the character picture files (man/NAME.pic),
+//                                          built from SRC/Pictures/NAME.json manifests
 //
 // SRC/content.json says what to build (docs/content.md). The script key and
 // IV are those of the settings file given with --settings (or the defaults),
@@ -20,6 +27,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "BundleBuilder.h"
+#include "ManPicBuild.h"
 #include "ToolRegistry.h"
 #include "client/core/CommonUtils.h"
 #include "client/core/FileHelper.h"
@@ -38,6 +47,7 @@ struct ContentOptions {
   std::string source;
   std::string out;
   std::string settings;
+  std::string streaming;
 };
 
 std::vector<uint8_t> ReadBytes(const fs::path& p) {
@@ -112,6 +122,54 @@ int BuildBasePackage(const fs::path& src, const fs::path& dst) {
   return 0;
 }
 
+// The bundles of SRC's manifest below dst, with BundleList.txt listing them
+// and ResourceList.txt for the update pipeline; the initial set (bundles not
+// marked late) into the streaming-assets folder when asked for.
+int BuildBundleSet(const fs::path& manifest, const fs::path& dst, const std::string& streaming) {
+  orv::tools::BuiltBundles built;
+  try {
+    built = orv::tools::BuildBundles(manifest, dst);
+  } catch (const std::exception& e) {
+    Log::Error(std::string("content: bundles: ") + e.what());
+    return 1;
+  }
+  std::string list = ListLine("ResourceList.txt", ReadBytes(dst / "ResourceList.txt"));
+  for (const auto& f : built.files) list += ListLine(f, ReadBytes(dst / f));
+  if (!WriteText(dst / "BundleList.txt", list)) return 1;
+  std::printf("%zu bundles written into %s\n", built.files.size(), dst.string().c_str());
+  if (streaming.empty()) return 0;
+  const fs::path initial = fs::path(streaming) / "InitialAsset" / "AssetsBundles_ANDROID";
+  orv::BundleContainer index;
+  index.version = built.index.version;
+  std::string files;
+  for (const auto& [key, info] : built.index.bundles) {
+    if (info.late) continue;
+    index.bundles[key] = info;
+    if (!WriteBytes(initial / info.path, ReadBytes(dst / info.path))) return 1;
+    files += info.path + "\n";
+  }
+  if (!WriteText(initial / "ResourceList.txt", index.ToJsonText()) || !WriteText(initial / "InitialAssetList.txt", files))
+    return 1;
+  std::printf("initial asset set (%zu bundles) written into %s\n", index.bundles.size(), initial.string().c_str());
+  return 0;
+}
+
+// Every manifest SRC/<pictures>/NAME.json becomes the picture file
+// man/NAME.pic, listed in PictureList.txt for the update pipeline.
+int BuildPictures(const fs::path& src, const fs::path& dst) {
+  std::string list;
+  for (const std::string& rel : ListFiles(src)) {
+    if (fs::path(rel).extension() != ".json") continue;
+    const std::string key = "man/" + fs::path(rel).stem().string() + ".pic";
+    std::error_code ec;
+    fs::create_directories((dst / key).parent_path(), ec);
+    if (orv::tools::BuildManPicFile((src / rel).string(), (dst / key).string()) != 0) return 1;
+    list += ListLine(key, ReadBytes(dst / key));
+  }
+  if (!WriteText(dst / "PictureList.txt", list)) return 1;
+  return 0;
+}
+
 int RunContentBuild(const ContentOptions& o) {
   if (!o.settings.empty() && !orv::Settings::LoadFile(o.settings)) return 2;
   const fs::path src(o.source), out(o.out);
@@ -152,6 +210,14 @@ int RunContentBuild(const ContentOptions& o) {
   if (fs::is_directory(base, ec)) {
     if (int rc = BuildBasePackage(base, top / ver / "BasePackage"); rc != 0) return rc;
   }
+  const fs::path manifest = src / c.value("bundles", "Bundles") / "manifest.json";
+  if (fs::is_regular_file(manifest, ec)) {
+    if (int rc = BuildBundleSet(manifest, top / ver / "Bundles", o.streaming); rc != 0) return rc;
+  }
+  const fs::path pictures = src / c.value("pictures", "Pictures");
+  if (fs::is_directory(pictures, ec)) {
+    if (int rc = BuildPictures(pictures, top / ver / "Pictures"); rc != 0) return rc;
+  }
   std::printf("server tree for resource version %s written to %s\n", ver.c_str(), out.string().c_str());
   return 0;
 }
@@ -164,6 +230,7 @@ void SetupContent(CLI::App& app) {
   build->add_option("SRC", o->source, "content sources (with content.json)")->required()->check(CLI::ExistingDirectory);
   build->add_option("OUT", o->out, "output folder: served below /QDX/")->required();
   build->add_option("--settings", o->settings, "settings file with the script key and IV")->check(CLI::ExistingFile);
+  build->add_option("--streaming", o->streaming, "streaming-assets folder to put the initial asset set into");
   build->callback([o] { orv::tools::SetExitCode(RunContentBuild(*o)); });
 }
 

@@ -24,7 +24,19 @@ bool ConvertFile(const fs::path& in, const fs::path& out, bool encrypt) {
     Log::Error("crypt: cannot read " + in.string());
     return false;
   }
-  orv::CryptUtils::Bytes data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  // One read of the whole file (a byte-by-byte read costs more than the cipher).
+  orv::CryptUtils::Bytes data;
+  std::error_code sizeError;
+  const auto size = fs::file_size(in, sizeError);
+  if (!sizeError) {
+    data.resize(static_cast<size_t>(size));
+    f.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    data.resize(static_cast<size_t>(f.gcount()));
+  }
+  if (sizeError || f.bad()) {
+    Log::Error("crypt: cannot read " + in.string());
+    return false;
+  }
   const auto& key = orv::ProjectSetting::Project_EnCrypt_Key();
   const auto& iv = orv::ProjectSetting::Project_EnCrypt_IV();
   auto result = encrypt ? orv::CryptUtils::EnCrypt(data, key, iv) : orv::CryptUtils::DeCrypt(data, key, iv);

@@ -13,7 +13,8 @@
 //                                             // or "action": 0, "direction": 4
 //         "posX": -40, "posY": -96, "interval": 100,
 //         "frames": [ { "png": "body/rest_4_0.png", "xOffset": 0, "yOffset": 0,
-//                       "drawFlag": 0, "name": "rest", "trim": true } ] } ] }
+//                       "drawFlag": 0, "name": "rest", "trim": true,
+//                       "rect": [0, 0, 96, 128] } ] } ] }       // optional: a cell of a sheet
 // PNG rows run top to bottom; the file stores the bottom row first, so the
 // tool flips them. "trim" cuts away fully transparent borders and moves the
 // offsets so the picture stays where it was (xOffset grows by the columns cut
@@ -25,9 +26,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "ManPicBuild.h"
 #include "ToolRegistry.h"
 #include "client/core/FileHelper.h"
 #include "client/pictures/ManPicFile.h"
@@ -111,6 +114,18 @@ void Trim(Image& img, int& xOffset, int& yOffset) {
   img = std::move(cut);
 }
 
+// The part [x, y, w, h] of a sheet (x, y: top-left corner).
+Image Crop(const Image& sheet, const json& rect, const std::string& png) {
+  const int x = rect.at(0), y = rect.at(1), w = rect.at(2), h = rect.at(3);
+  if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > sheet.width || y + h > sheet.height)
+    throw std::runtime_error("rect outside " + png);
+  Image out{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h * 4)};
+  for (int r = 0; r < h; ++r)
+    std::memcpy(&out.rgba[static_cast<size_t>(r) * w * 4], &sheet.rgba[(static_cast<size_t>(y + r) * sheet.width + x) * 4],
+                static_cast<size_t>(w) * 4);
+  return out;
+}
+
 int RunBuild(const std::string& manifestPath, const std::string& outPath) {
   json m;
   try {
@@ -120,14 +135,22 @@ int RunBuild(const std::string& manifestPath, const std::string& outPath) {
     const fs::path dir = fs::path(manifestPath).parent_path();
     orv::ManPicWriter w;
     w.flag = m.value("flag", 0u);
+    std::map<std::string, Image> sheets;  // PNG files read once, however many frames they hold
     for (const auto& a : m.at("animations")) {
       orv::ManPicWriter::Animation anim;
       anim.posX = a.value("posX", 0);
       anim.posY = a.value("posY", 0);
       anim.interval = a.value("interval", 100u);
       for (const auto& f : a.at("frames")) {
-        Image img;
-        if (!LoadPng(dir / f.at("png").get<std::string>(), img)) return 1;
+        const std::string png = f.at("png").get<std::string>();
+        auto cached = sheets.find(png);
+        if (cached == sheets.end()) {
+          Image loaded;
+          if (!LoadPng(dir / png, loaded)) return 1;
+          cached = sheets.emplace(png, std::move(loaded)).first;
+        }
+        Image img = cached->second;
+        if (f.contains("rect")) img = Crop(img, f.at("rect"), png);
         int xOff = f.value("xOffset", 0), yOff = f.value("yOffset", 0);
         if (f.value("trim", false)) Trim(img, xOff, yOff);
         if (img.width > 65535 || img.height > 65535) throw std::runtime_error("frame too large");
@@ -283,5 +306,7 @@ void SetupManpic(CLI::App& app) {
 }
 
 }  // namespace
+
+int orv::tools::BuildManPicFile(const std::string& manifest, const std::string& out) { return RunBuild(manifest, out); }
 
 ORV_TOOL_COMMAND(manpic, SetupManpic)

@@ -111,6 +111,12 @@ class BootE2ETest : public ::testing::Test {
     return ReadFile(logFile);
   }
   int ScriptFetches(const std::string& log) { return Count(log, "/LuaScripts/Lua/"); }
+  // The demo's script files (every one is fetched on the first run).
+  int DemoScripts() const {
+    int n = 0;
+    for (const auto& e : fs::recursive_directory_iterator(content_ / "Lua")) n += e.is_regular_file();
+    return n;
+  }
 
   TempDir dir_{"orv-e2e"};
   fs::path content_;
@@ -131,7 +137,7 @@ TEST_F(BootE2ETest, BootsFromAnEmptyFolderThenFetchesOnlyWhatChanged) {
                            "LuaInitializing", "HotfixRunning", "Demo: LuaArtifact.Initialize, the demo game is running",
                            "Demo: first LuaArtifact.Update"})
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
-  EXPECT_EQ(ScriptFetches(log), 3) << log;
+  EXPECT_EQ(ScriptFetches(log), DemoScripts()) << log;
   const std::string list = ReadFile(dir_ / "persistent/LuaScripts.txt");
   EXPECT_TRUE(HasRecord(list, "Lua/Logic/LuaArtifact.lua")) << list;
   EXPECT_TRUE(HasRecord(list, "Lua/Logic/Demo/Greeter.lua")) << list;

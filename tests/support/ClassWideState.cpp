@@ -7,6 +7,7 @@
 #include "client/core/OrvConfig.h"
 #include "client/core/ProjectSetting.h"
 #include "client/core/Settings.h"
+#include "client/map/MapManager.h"
 #include "client/net/OrvNetwork.h"
 #include "client/net/ServerData.h"
 #include "client/packing/CompressManager.h"
@@ -17,8 +18,10 @@
 #include "client/scripting/LuaHelper.h"
 #include "client/scripting/LuaLocalizer.h"
 #include "client/scripting/ScriptPackage.h"
+#include "client/story/Event_Data.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/Time.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/platform/Application.h"
 #include "engine/web/WebRequest.h"
 
@@ -30,6 +33,7 @@ void ResetClassWideState() {
   engine::WebRequest::SetExtraCaFile("");
   engine::Application::SetSystemLanguage(engine::SystemLanguage::Unknown);  // from LC_ALL/LANG again
   engine::Application::SetInternetReachabilityOverride(-1);
+  engine::NavMesh::ResetClassStateForTests();
   engine::AssetBundle::UnloadAllAssetBundles(false);
 
   // Settings and configuration.
@@ -62,6 +66,10 @@ void ResetClassWideState() {
   ServerData::GameDateTime() = {};
   ServerData::SetServerNo(0);
   ServerData::SetProject_Version(20);
+
+  // Story tables, map.
+  Event_Data::ResetClassStateForTests();
+  MapManager::ResetClassStateForTests();
 }
 
 }  // namespace orv::test

@@ -17,7 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "support/TestEngine.h"
+#include "support/TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -424,6 +424,8 @@ void HttpTestServer::Serve(std::shared_ptr<Connection> cp) {
     found = Lookup(path, content);
   }
   cv_.notify_all();
+  if (const int delay = answerDelayMs_.load(); delay > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
 
   const bool hold = (fault && fault->hold) || [&] {
     std::lock_guard lock(mutex_);

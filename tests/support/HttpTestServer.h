@@ -90,6 +90,10 @@ class HttpTestServer {
   void SetFile(const std::string& path, std::string bytes);
   void RemoveFile(const std::string& path);
 
+  // Every answer waits this long after its request was read (a network's
+  // round trip, for benchmarks); 0 (the default) for none.
+  void SetAnswerDelay(int milliseconds) { answerDelayMs_ = milliseconds; }
+
   void SetFault(const std::string& path, const Fault& fault);
   void ClearFault(const std::string& path);
 
@@ -125,6 +129,7 @@ class HttpTestServer {
   uint16_t port_ = 0;
   void* sslCtx_ = nullptr;  // SSL_CTX*
   std::atomic<bool> stopping_{false};
+  std::atomic<int> answerDelayMs_{0};
   std::thread acceptThread_;
 
   mutable std::mutex mutex_;

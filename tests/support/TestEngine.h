@@ -21,6 +21,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/gfx/RenderDevice.h"
+#include "support/TestFiles.h"
 
 namespace orv::test {
 
@@ -65,15 +66,6 @@ class ScopedLogCapture {
   std::shared_ptr<engine::CapturingLogSink> sink_;
 };
 
-// File helpers for fixtures.
-void WriteFile(const std::filesystem::path& path, const std::string& bytes);
-std::string ReadFile(const std::filesystem::path& path);
-// Runs a command line through the shell; returns its exit status and fills `output`
-// (stdout and stderr) when given. For tests that call real reference tools.
-int RunCommand(const std::string& commandLine, std::string* output = nullptr);
-// A TCP port on 127.0.0.1 that was free a moment ago (for servers the test starts).
-int FreePort();
-
 // Engine with a manual clock and a null render device; each frame advances the
 // clock by frameSeconds (1/30 s by default).
 class EngineTest : public ::testing::Test {
@@ -94,7 +86,12 @@ class EngineTest : public ::testing::Test {
   // Runs frames until pred() is true; false when maxFrames went by first.
   bool runUntil(const std::function<bool()>& pred, int maxFrames = 1000);
   // Runs frames, letting real time pass between them too (for real transfers:
-  // sockets, web requests), until pred() is true; false after realSeconds.
+  // sockets, web requests, which move in real time on threads of their own),
+  // until pred() is true; false after realSeconds. Each frame waits a tenth
+  // of frameSeconds (at least half a millisecond), so the engine clock runs
+  // at most ten times faster than real time and a transfer that needs a
+  // moment is not taken for a stall; a test that wants long stretches of
+  // engine time with nothing to wait for runs them with runUntil.
   bool pump(const std::function<bool()>& pred, double realSeconds = 30.0);
   void setFrameSeconds(double s) { frameSeconds_ = s; }
   double frameSeconds() const { return frameSeconds_; }

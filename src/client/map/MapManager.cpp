@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "client/packing/RMSGlobal.h"
+#include "client/resources/OrvResource.h"
+#include "engine/assets/NavMeshAsset.h"
+#include "engine/assets/TextAsset.h"
 #include "engine/core/Log.h"
 
 namespace orv {
@@ -15,6 +19,13 @@ using engine::Log;
 
 engine::NavMeshDataInstance g_navInstance;
 std::vector<engine::NavMeshBuildSource> g_sources;
+
+engine::NavMeshBuildSettings ZeroSettings() {
+  engine::NavMeshBuildSettings s;
+  s.agentHeight = s.agentSlope = 0;
+  s.tileSize = 0;
+  return s;
+}
 
 // floor to int32, as the conversions round
 int32_t FloorToInt(float v) { return static_cast<int32_t>(std::floor(v)); }
@@ -109,6 +120,64 @@ bool MapManager::SelectMap(const std::string& mapId) {
   return true;
 }
 
+// ---------------------------------------------------------------- loading
+
+namespace {
+OrvResourceLoadCallback Callback(void (*f)(const std::string&, const std::shared_ptr<engine::Object>&)) {
+  return [f](const std::string& name, const std::shared_ptr<engine::Object>& asset, const lua::Args&) { f(name, asset); };
+}
+}  // namespace
+
+void MapManager::RequestMapList() {
+  OrvResource::LoadResByAB(cRes_Map_Info, cRes_LockName_always, RMSGlobal::GetMapABDir(cRes_Map_Data),
+                           Callback(&MapManager::OnMapList));
+}
+
+void MapManager::LoadBlockRes(const std::string& aMapId) {
+  const std::string name = Fill(cRes_Map_BlockFile, aMapId);
+  bIsNavmeshReady = false;
+  OrvResource::LoadResByAB(name, cRes_LockName_always, RMSGlobal::GetMapABDir(cRes_Map_Data),
+                           Callback(&MapManager::OnBlockAsset));
+  if (Test_LoadNavmeshFromFile(MapID))
+    OrvResource::LoadResByAB(name + navMeshAssetSuffix, cRes_LockName_always, RMSGlobal::GetMapABDir(cRes_NavMeshAb),
+                             Callback(&MapManager::OnNavMeshAsset));
+}
+
+void MapManager::OnMapList(const std::string&, const std::shared_ptr<engine::Object>& asset) {
+  if (!asset) {
+    Log::Error("LoadAllMapData asset is null !");
+    return;
+  }
+  auto* text = dynamic_cast<engine::TextAsset*>(asset.get());
+  if (!text) {
+    Log::Error("LoadAllMapData text Error !! file:" + cRes_Map_Data);
+    return;
+  }
+  LoadAllMapData(text->text());
+}
+
+void MapManager::OnBlockAsset(const std::string& assetName, const std::shared_ptr<engine::Object>& asset) {
+  if (!asset) {
+    Log::Error("SetBlockRes asset is null !");
+    return;
+  }
+  auto* text = dynamic_cast<engine::TextAsset*>(asset.get());
+  if (!text) {
+    Log::Error("SetBlockRes Error, MapId: " + assetName);
+    return;
+  }
+  const std::vector<uint8_t> bytes = text->bytes();
+  OrvResource::Unload(assetName);
+  SetBlockRes(assetName, bytes);
+}
+
+void MapManager::OnNavMeshAsset(const std::string& assetName, const std::shared_ptr<engine::Object>& asset) {
+  if (!asset) return SetNavMesh(assetName, nullptr);
+  auto* nav = dynamic_cast<engine::NavMeshAsset*>(asset.get());
+  static const std::vector<uint8_t> kNotNavigation;  // fails the check: the "Navmesh Error" path
+  SetNavMesh(assetName, nav ? &nav->bytes() : &kNotNavigation);
+}
+
 // ---------------------------------------------------------------- block grid
 
 std::vector<uint8_t>& MapManager::m_BlockAy() {
@@ -167,17 +236,8 @@ bool MapManager::CheckMoveTarget(glm::vec3& agoal, sMapPos& aGol, int32_t& offse
 // ---------------------------------------------------------------- navigation
 
 engine::NavMeshBuildSettings& MapManager::nmbs() {
-  static engine::NavMeshBuildSettings settings = [] {
-    engine::NavMeshBuildSettings s;
-    s.agentRadius = 0;
-    s.agentHeight = 0;
-    s.agentSlope = 0;
-    s.agentClimb = 0;
-    s.minRegionArea = 0;
-    s.tileSize = 0;
-    s.voxelSize = 0;
-    return s;
-  }();
+  // All zero until SetBuildSettings, as the component starts them.
+  static engine::NavMeshBuildSettings settings = ZeroSettings();
   return settings;
 }
 
@@ -242,6 +302,9 @@ engine::NavMeshBuildSource MapManager::MakeNavMeshBuildSource(const glm::vec3& p
 }
 
 std::shared_ptr<engine::NavMeshData> MapManager::BuildNavMeshData() {
+  // Before the component's first frame the settings are still all zero
+  // (nothing would be walkable): a build asked for that early uses the map's.
+  if (!nmbs().overrideTileSize) SetBuildSettings();
   g_sources.clear();
   const auto& bytes = m_BlockAy();
   const float cell = cFlt_Block_Size;
@@ -269,5 +332,37 @@ void MapManager::BuildNavMesh() {
 }
 
 void MapManager::Start() { SetBuildSettings(); }
+
+void MapManager::ResetClassStateForTests() {
+  cMapEleAssetName = "map_{0}";
+  cRes_Map_Info = "Map_Info";
+  cRes_Map_Data = "map_data";
+  cRes_Map_BlockFile = "Map_Block_{0}";
+  cRes_LockName_always = "map_always";
+  cRes_LockName = "map_lock_";
+  cRes_NavMeshAb = "map_navmesh";
+  navMeshAssetSuffix = "_NavmeshData.asset";
+  cView_Pice_Size = 128;
+  cMapRatio = 0.01f;
+  cMapRatioRevert = 100;
+  cFlt_MaP_Base_Z = 1.1f;
+  cFlt_MaP_Ele_Z = 1.0f;
+  cDble_Interval_Time = 80.0;
+  cDble_Role_Move_Time = 30.0;
+  cDble_Ele_Time = 150.0;
+  cCheck_Over_Time = 100.0;
+  cInt_Block_Width = 16;
+  cFlt_Block_Size = 16 * 0.01f;
+  m_MapData.clear();
+  m_nowMap = {};
+  MapID.clear();
+  m_BlockAy().assign(76800, 0);
+  bGetNavmeshFromFile = true;
+  bAllowLoadNavmeshFailAutoBuild = true;
+  bIsNavmeshReady = false;
+  nmbs() = ZeroSettings();
+  g_navInstance = {};
+  g_sources.clear();
+}
 
 }  // namespace orv

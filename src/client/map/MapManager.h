@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,6 +30,10 @@
 #include "engine/core/Component.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshBuilder.h"
+
+namespace orv::engine {
+class Object;
+}
 
 namespace orv {
 
@@ -78,6 +83,19 @@ class MapManager final : public engine::Component {
   // the error line when the list has no such id.
   static bool SelectMap(const std::string& mapId);
 
+  // ---- loading through the asset loader (OrvResource), under the lock
+  // "map_always" from the map bundle folders.
+  // Requests the map list "Map_Info"; its callback is OnMapList.
+  static void RequestMapList();
+  // Requests the block file of the map and, when the map's navigation comes
+  // from a file, its prebuilt navigation data (callbacks OnBlockAsset and
+  // OnNavMeshAsset). Clears bIsNavmeshReady.
+  static void LoadBlockRes(const std::string& aMapId);
+  // The asset callbacks (asset nullptr when absent).
+  static void OnMapList(const std::string& assetName, const std::shared_ptr<engine::Object>& asset);
+  static void OnBlockAsset(const std::string& assetName, const std::shared_ptr<engine::Object>& asset);
+  static void OnNavMeshAsset(const std::string& assetName, const std::shared_ptr<engine::Object>& asset);
+
   // ---- block grid: one byte per cell, row-major; 1 is blocked.
   static std::vector<uint8_t>& m_BlockAy();
   static bool IsBlock(int32_t x, int32_t y);
@@ -109,6 +127,9 @@ class MapManager final : public engine::Component {
   // would hold it (for the content tool).
   static std::shared_ptr<engine::NavMeshData> BuildNavMeshData();
   static engine::NavMeshDataInstance navMeshInstance();
+
+  // Back to a fresh process's state (the tests' reset).
+  static void ResetClassStateForTests();
 
   void Start() override;
 };

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "client/resources/OrvResource.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/gfx/Material.h"
 #include "engine/gfx/Sprite.h"
@@ -13,7 +13,6 @@
 
 namespace orv {
 
-using engine::Log;
 
 engine::SpriteRenderer* BaseAniPic::spriteRenderer() {
   if (!m_SpriteRenderer && gameObject()) {
@@ -53,14 +52,17 @@ void BaseAniPic::SetSprite(const std::string& abName, const std::string& lockNam
     m_loadList[name] = sprites.size() - 1;
   }
   for (const auto& name : names) {
-    if (!loader) {
-      Log::Error("BaseAniPic: no asset loader for " + name);
-      continue;
-    }
-    loader(name, lockName, abName, [generation, self](const std::string& n, std::shared_ptr<engine::Object> asset) {
+    AssetArrived arrived = [generation, self](const std::string& n, std::shared_ptr<engine::Object> asset) {
       if (generation.expired()) return;  // the component went away or was set again
       self->Arrived(n, asset);
-    });
+    };
+    if (loader) {
+      loader(name, lockName, abName, std::move(arrived));
+    } else {
+      OrvResource::LoadResByAB(name, lockName, abName,
+                               [arrived](const std::string& n, const std::shared_ptr<engine::Object>& asset,
+                                         const lua::Args&) { arrived(n, asset); });
+    }
     if (generation.expired()) return;  // a callback cleared or replaced us
   }
   if (auto* r = spriteRenderer()) r->setMaterial(bShaderAdd ? engine::Material::Additive() : defaultMaterial);

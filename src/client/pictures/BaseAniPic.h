@@ -37,7 +37,7 @@ class BaseAniPic final : public engine::Component {
   // a texture; none when it could not be loaded).
   using AssetArrived = std::function<void(const std::string& assetName, std::shared_ptr<engine::Object> asset)>;
   // Loads `assetName` from bundle `abName` under lock `lockName`, answering
-  // once (now or later). The resource service installs itself here.
+  // once (now or later). Empty (the default): OrvResource::LoadResByAB.
   using AssetLoader = std::function<void(const std::string& assetName, const std::string& lockName,
                                          const std::string& abName, AssetArrived callback)>;
   static inline AssetLoader loader;

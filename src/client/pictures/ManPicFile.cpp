@@ -304,7 +304,7 @@ void ManPicFile::LoadAllAsSprite(bool freeBinaryData, bool reset) {
         FilleSpriteRect(textureBuffer, S, px, x, y, h.NewWidth, h.NewHeight);
         const glm::vec2 pivot(
             -static_cast<float>(h.AddX + h.XOffset + a.PosX()) / h.NewWidth,
-            static_cast<float>(h.NewHeight + h.YOffset + 192 - h.AddY - a.PosY()) / h.NewHeight);
+            static_cast<float>(h.NewHeight + h.YOffset + a.PosY() - h.AddY) / h.NewHeight);
         sprites[k] = engine::Sprite::Create(atlas, engine::Rect{r.x, r.y, float(h.NewWidth), float(h.NewHeight)}, pivot,
                                             100.0f, stem + "_" + std::to_string(i) + "_" + std::to_string(k));
       } catch (const std::exception& e) {

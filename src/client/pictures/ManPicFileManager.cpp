@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 
 namespace orv {
@@ -115,6 +116,8 @@ void ManPicFileManager::ClearUnusedManPic() {
       ++it;
     }
   }
+  // Atlas textures and sprites of the dropped files that nothing holds now.
+  engine::Resources::UnloadUnusedAssets();
 }
 
 ManPicFileInfo* ManPicFileManager::GetManPicFileInfo(const std::string& name) {

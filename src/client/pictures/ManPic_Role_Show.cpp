@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/gfx/Material.h"
+#include "engine/gfx/SortingGroup.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/SpriteRenderer.h"
 #include "engine/gfx/Texture.h"
@@ -87,6 +88,9 @@ bool DynamicAtlasInfo::AddSprite(const std::shared_ptr<Texture>& texture, int32_
 // ---- SpriteRendererSets ----------------------------------------------------------
 
 SpriteRendererSets::SpriteRendererSets(SpriteRenderer& mainRenderer) {
+  // The layers sort as one picture among the other renderers.
+  if (!mainRenderer.gameObject()->GetComponent<engine::SortingGroup>())
+    mainRenderer.gameObject()->AddComponent<engine::SortingGroup>();
   mainRenderer.setEnabled(false);
   engine::Transform* parent = mainRenderer.transform();
   auto make = [&](const std::string& name, float z) {
@@ -113,7 +117,12 @@ void SpriteRendererSets::UpdateRoleOffset(int32_t tag, int32_t roleOff, int32_t 
     int32_t c = (o / 4) % 256;
     return c < 0 ? c + 256 : c;
   };
-  auto row = [](int32_t o) { return o / 1024; };
+  // The canvas row of the byte offset, rounded down like the canvas itself
+  // (for the default anchor -65280 that is row -64, pixel (64, -64)).
+  auto row = [](int32_t o) {
+    const int32_t p = o / 4 - ((o % 4 < 0) ? 1 : 0);
+    return p >= 0 ? p / 256 : -((-p + 255) / 256);
+  };
   auto place = [](engine::Handle<SpriteRenderer>& r, float x, float y) {
     if (auto* p = r.get()) {
       auto* t = p->transform();
@@ -125,7 +134,7 @@ void SpriteRendererSets::UpdateRoleOffset(int32_t tag, int32_t roleOff, int32_t 
   for (auto& r : r_dress2Pic) place(r, rx, ry);
   place(r_NpcShow, rx, ry);
   place(r_PetDress, rx, ry);
-  place(r_MoveTool, (column(moveToolOff) - toolPosX) * 0.01f, (row(moveToolOff) + 192 - toolPosY) * 0.01f);
+  place(r_MoveTool, (column(moveToolOff) - toolPosX) * 0.01f, (row(moveToolOff) + toolPosY) * 0.01f);
 }
 
 // ---- ManPic_Role_Show: set-up and links -----------------------------------------------

@@ -104,7 +104,9 @@ class SpriteRendererSets {
 
   explicit SpriteRendererSets(engine::SpriteRenderer& mainRenderer);
   // Places the renderers once per tag from the role anchor's byte offset and
-  // the move tool's anchor and rest placement.
+  // the move tool's anchor and rest placement, so that each layer's sprite
+  // (pivot from ManPicFile::LoadAllAsSprite) covers the pixels the
+  // single-sprite canvas gives it.
   void UpdateRoleOffset(int32_t tag, int32_t roleOff, int32_t moveToolOff, int32_t toolPosX, int32_t toolPosY);
   template <class F>
   void ForEach(F&& f) {

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <system_error>
 
@@ -163,65 +164,112 @@ engine::Routine OrvResource::UpdateDataByUrl(std::function<void()> callback, std
       SetDownloaded(shown);
     };
 
-    for (const auto& [listKey, entry] : downList) {
-      ++loadFiles;
-      const auto fields = Split(entry.info, '|');
-      const std::string key = Trim(fields[0]);
-      if (!filters.empty() &&
-          std::none_of(filters.begin(), filters.end(), [&](const RegexFilter& f) { return f.Matches(key); }))
-        continue;
-      if (!IsSafeListKey(key)) {
-        Log::Error("List Item Refused!! item:" + fields[0]);
-        continue;
-      }
-      const std::string localPath = Trim(resdeps::AssetPath(key));
-      {
-        std::error_code ec;
-        const fs::path parent = fs::path(localPath).parent_path();
-        if (!parent.empty()) fs::create_directories(parent, ec);
-      }
-      // The local path is the key itself; the address carries it percent-encoded.
-      const std::string address = entry.isSub ? GetUrlPath(aUrl + aSubPath + restext::EscapePath(key))
-                                              : GetUrlPath(aUrl + restext::EscapePath(key));
-      int64_t lastCheckBytes = 0;  // not reset between attempts of one file
+    // The files go through a window of requests in list order: up to
+    // `inFlight` transfers run at once (one by default, so files are fetched
+    // one at a time), and each file is checked, stored and recorded in list
+    // order once it is the oldest of the window and done. The next request
+    // goes out before the finished file is stored, so the transfer and the
+    // store overlap instead of taking a frame each.
+    const size_t inFlight = resdeps::UpdateRequestsInFlight();
+    struct Fetch {
+      std::vector<std::string> fields;
+      std::string key, localPath, address;
       std::shared_ptr<WebRequest> req;
+      engine::Stopwatch sw;
+      double deadline = 0;
+      int attempt = 0;
+      int64_t lastCheckBytes = 0;  // not reset between attempts of one file
       bool gaveUp = false;
-      for (int attempt = 0; attempt < 100;) {
-        Log::Info("Load " + address);
-        req = WebRequest::Get(address + "?" + resdeps::CacheBuster())->Send();
-        engine::Stopwatch sw;
-        sw.Restart();
-        double deadline = cCheckDownLoadTime;
-        bool retry = false;
-        while (!req->isDone()) {
-          show(fetched + req->downloadedBytes());
-          if (sw.Elapsed() > deadline) {
-            if (req->downloadedBytes() <= lastCheckBytes) {
-              Log::Error("Time Out, File ReLoad: " + address);
-              sw.Stop();
-              req->Abort();
-              if (attempt < cCheckReDownLoadCount || !resdeps::ConfigEnableDownloadTimeOutBreak()) {
-                ++attempt;
-                retry = true;
-                break;
-              }
-              setState(EState::LoadDataError);
-              co_return;
-            }
-            lastCheckBytes = req->downloadedBytes();
-            deadline = sw.Elapsed() + cCheckDownLoadTime;
-          }
-          // Looked at again in the next frame, right after the transfers were
-          // pumped, rather than at the next fixed step: a request done early
-          // in a 0.02 s step would otherwise sit until the step is over, which
-          // caps an update at 50 files a second however fast the frames run
-          // (and stops it altogether while the time scale is 0). Stall checks
-          // and progress read the same values either way.
-          co_yield nullptr;
+    };
+    std::deque<Fetch> window;
+    auto send = [&](Fetch& f) {
+      Log::Info("Load " + f.address);
+      f.req = WebRequest::Get(f.address + "?" + resdeps::CacheBuster())->Send();
+      f.sw.Restart();
+      f.deadline = cCheckDownLoadTime;
+    };
+    auto nextEntry = downList.begin();
+    // Visits list entries and sends their requests until `inFlight` run.
+    auto topUp = [&] {
+      size_t running = static_cast<size_t>(
+          std::count_if(window.begin(), window.end(), [](const Fetch& f) { return !f.req->isDone(); }));
+      while (running < inFlight && nextEntry != downList.end()) {
+        const auto& entry = (nextEntry++)->second;
+        ++loadFiles;
+        Fetch f;
+        f.fields = Split(entry.info, '|');
+        f.key = Trim(f.fields[0]);
+        if (!filters.empty() &&
+            std::none_of(filters.begin(), filters.end(), [&](const RegexFilter& r) { return r.Matches(f.key); }))
+          continue;
+        if (!IsSafeListKey(f.key)) {
+          Log::Error("List Item Refused!! item:" + f.fields[0]);
+          continue;
         }
-        if (!retry) break;
-        if (attempt >= 100) gaveUp = true;
+        f.localPath = Trim(resdeps::AssetPath(f.key));
+        {
+          std::error_code ec;
+          const fs::path parent = fs::path(f.localPath).parent_path();
+          if (!parent.empty()) fs::create_directories(parent, ec);
+        }
+        // The local path is the key itself; the address carries it percent-encoded.
+        f.address = entry.isSub ? GetUrlPath(aUrl + aSubPath + restext::EscapePath(f.key))
+                                : GetUrlPath(aUrl + restext::EscapePath(f.key));
+        send(f);
+        window.push_back(std::move(f));
+        ++running;
       }
+    };
+    auto dropWindow = [&] {
+      for (auto& f : window) f.req->Abort();
+      window.clear();
+    };
+
+    topUp();
+    while (!window.empty()) {
+      // Wait for the oldest, watching every running request for stalls.
+      while (!window.front().req->isDone()) {
+        int64_t receiving = 0;
+        for (auto& f : window) {
+          if (f.req->isDone()) continue;
+          receiving += f.req->downloadedBytes();
+          if (f.sw.Elapsed() <= f.deadline) continue;
+          if (f.req->downloadedBytes() > f.lastCheckBytes) {
+            f.lastCheckBytes = f.req->downloadedBytes();
+            f.deadline = f.sw.Elapsed() + cCheckDownLoadTime;
+            continue;
+          }
+          Log::Error("Time Out, File ReLoad: " + f.address);
+          f.sw.Stop();
+          f.req->Abort();
+          if (f.attempt < cCheckReDownLoadCount || !resdeps::ConfigEnableDownloadTimeOutBreak()) {
+            if (++f.attempt >= 100)
+              f.gaveUp = true;  // done (aborted): logged and skipped below
+            else
+              send(f);
+          } else {
+            dropWindow();
+            setState(EState::LoadDataError);
+            co_return;
+          }
+        }
+        show(fetched + receiving);
+        topUp();
+        // Looked at again in the next frame, right after the transfers were
+        // pumped, rather than at the next fixed step: a request done early
+        // in a 0.02 s step would otherwise sit until the step is over, which
+        // caps an update at 50 files a second however fast the frames run
+        // (and stops it altogether while the time scale is 0). Stall checks
+        // and progress read the same values either way.
+        co_yield nullptr;
+      }
+      Fetch f = std::move(window.front());
+      window.pop_front();
+      topUp();
+      std::shared_ptr<WebRequest> req = std::move(f.req);
+      const auto& fields = f.fields;
+      const std::string& key = f.key;
+      const std::string& address = f.address;
 
       // 6.6
       ++finished;
@@ -231,7 +279,7 @@ engine::Routine OrvResource::UpdateDataByUrl(std::function<void()> callback, std
       record += "\n";
 
       // 6.7
-      if (gaveUp || req->result() != WebRequest::Result::Success) {
+      if (f.gaveUp || req->result() != WebRequest::Result::Success) {
         Log::Error(address + " : " + req->error());
         continue;
       }
@@ -250,10 +298,12 @@ engine::Routine OrvResource::UpdateDataByUrl(std::function<void()> callback, std
       if (!bDecCompress) {
         // 6.9
         const std::string err = FileHelper::ReplaceFile(
-            localPath, std::string_view(reinterpret_cast<const char*>(req->data().data()), req->data().size()), true);
+            f.localPath, std::string_view(reinterpret_cast<const char*>(req->data().data()), req->data().size()),
+            true);
         req.reset();
         if (!err.empty() || !AppendText(aFileName, record, true)) {
           if (!err.empty()) Log::Error("Save " + key + " Fail !! " + err);
+          dropWindow();
           setState(EState::SaveDataError);
           co_return;
         }

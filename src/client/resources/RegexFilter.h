@@ -22,8 +22,6 @@ class RegexFilter {
   // nothing when the pattern does not compile.
   static std::optional<RegexFilter> Compile(const std::string& pattern);
   bool Matches(const std::string& s) const;
-  // \uXXXX becomes \x{XXXX}.
-  static std::string TranslatePattern(const std::string& p);
 
  private:
   explicit RegexFilter(pcre2_code_8* code);

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "client/resources/ResourceDeps.h"
 
-
+#include <algorithm>
 
 #include "client/core/CommonUtils.h"
 #include "client/core/ConstString.h"
 #include "client/core/ConstString_Basic.h"
 #include "client/core/OrvConfig.h"
 #include "client/core/ProjectSetting.h"
+#include "client/core/Settings.h"
 #include "client/packing/CompressManager.h"
 #include "client/packing/RMSGlobal.h"
 #include "engine/core/Log.h"
@@ -29,6 +30,11 @@ void ConfigDeserialize(const std::string& text) { OrvConfig::Instance()->Deseril
 bool ConfigEnableDownloadTimeOutBreak() { return OrvConfig::Instance()->EnableDownloadTimeOutBreak(); }
 bool ConfigEnableLoadFromStreamingAsset() { return OrvConfig::Instance()->EnableLoadFromStreaminAsset(); }
 bool ConfigCopyResourceFromStreamingAsset() { return OrvConfig::Instance()->CopyResourceFromStreamingAsset(); }
+
+size_t UpdateRequestsInFlight() {
+  const int64_t n = Settings::GetInt("update.requestsInFlight", 1);
+  return static_cast<size_t>(std::clamp<int64_t>(n, 1, 32));
+}
 
 RedirectTexts StoreRedirectTexts(bool chinese) {
   const ConstString_Basic* t = ConstString::Inst();

@@ -5,6 +5,7 @@
 // same whichever class finally provides each piece.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,6 +35,9 @@ void ConfigDeserialize(const std::string& text);
 bool ConfigEnableDownloadTimeOutBreak();
 bool ConfigEnableLoadFromStreamingAsset();
 bool ConfigCopyResourceFromStreamingAsset();
+// How many file requests an update keeps running at once (the setting
+// update.requestsInFlight, 1 to 32; 1 by default).
+size_t UpdateRequestsInFlight();
 
 // The store-redirect texts (title, content, button) of the start-up text set.
 struct RedirectTexts {

@@ -53,6 +53,13 @@ void Event_Data::OnDestroy() {
   if (g_instance.get() == this) g_instance = nullptr;
 }
 
+void Event_Data::ResetClassStateForTests() {
+  Tables() = EventTables();
+  initialized = initializzing = false;
+  g_loader = nullptr;
+  g_instance = nullptr;
+}
+
 void Event_Data::SetDataLoader(DataLoader loader) { g_loader = std::move(loader); }
 
 void Event_Data::Initialize() {

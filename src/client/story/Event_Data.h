@@ -72,6 +72,9 @@ class Event_Data final : public engine::Component {
   // The load flag of one file.
   static bool bDataLoad(EventFile file) { return Tables().IsLoaded(file); }
 
+  // Back to a fresh process's state (the tests' reset).
+  static void ResetClassStateForTests();
+
   ~Event_Data() override;
   void Awake() override;
   void OnDestroy() override;

@@ -98,6 +98,30 @@ std::shared_ptr<Object> DecodeAsset(AssetSource src, AssetType wanted) {
   }
 }
 
+std::any AssetForKind(std::string_view kind, const std::string& name,
+                      const std::function<std::shared_ptr<Object>(const std::string&, AssetType)>& find) {
+  if (!find) return {};
+  if (kind == "Font") {
+    auto f = std::dynamic_pointer_cast<FontAsset>(find(name, AssetType::Font));
+    return f && f->font() ? std::any(f->font()) : std::any();
+  }
+  if (kind == "Sprite") {
+    if (auto s = std::dynamic_pointer_cast<Sprite>(find(name, AssetType::Sprite))) return s;
+    return {};
+  }
+  if (kind == "Texture") {
+    if (auto t = std::dynamic_pointer_cast<Texture>(find(name, AssetType::Texture))) return t;
+    return {};
+  }
+  if (kind == "Material") {
+    if (auto m = std::dynamic_pointer_cast<Material>(find(name, AssetType::Material))) return m;
+    return {};
+  }
+  if (auto type = AssetTypeFromName(kind))
+    if (auto o = find(name, *type)) return o;
+  return {};
+}
+
 AssetType AssetTypeOf(const Object& o) {
   if (auto* a = dynamic_cast<const Asset*>(&o)) return a->type();
   if (dynamic_cast<const Texture*>(&o)) return AssetType::Texture;

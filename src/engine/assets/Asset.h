@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -73,6 +74,12 @@ struct AssetSource {
 // line naming the asset, when the bytes do not decode or the type does not
 // fit.
 std::shared_ptr<Object> DecodeAsset(AssetSource source, AssetType wanted);
+// What the type registry's asset fields hold for an asset kind ("Font",
+// "Sprite", "Texture", "Material", or an AssetType name): the object that
+// `find` gives for the name, as that field's smart pointer (a font asset
+// gives its Font); empty when none fits.
+std::any AssetForKind(std::string_view kind, const std::string& name,
+                      const std::function<std::shared_ptr<Object>(const std::string&, AssetType)>& find);
 // The type of an asset object (Any for objects that are not assets).
 AssetType AssetTypeOf(const Object& object);
 // [Unit: bytes] Memory an asset object holds (pixels, bytes).

@@ -16,19 +16,15 @@ namespace orv::engine {
 
 namespace {
 
-std::vector<std::weak_ptr<AssetBundle>>& OpenList() {
-  static std::vector<std::weak_ptr<AssetBundle>> list;
+// Open bundles stay alive until they are unloaded, held or not.
+std::vector<std::shared_ptr<AssetBundle>>& OpenList() {
+  static std::vector<std::shared_ptr<AssetBundle>> list;
   return list;
 }
 
 void DropClosed() {
   auto& list = OpenList();
-  list.erase(std::remove_if(list.begin(), list.end(),
-                            [](const std::weak_ptr<AssetBundle>& w) {
-                              auto b = w.lock();
-                              return !b || !b->isLoaded();
-                            }),
-             list.end());
+  list.erase(std::remove_if(list.begin(), list.end(), [](const auto& b) { return !b->isLoaded(); }), list.end());
 }
 
 bool TypeFits(const BundleEntry& e, AssetType wanted) {
@@ -99,10 +95,7 @@ std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromUrlAsync(std::str
 
 std::vector<std::shared_ptr<AssetBundle>> AssetBundle::GetAllLoadedAssetBundles() {
   DropClosed();
-  std::vector<std::shared_ptr<AssetBundle>> out;
-  for (const auto& w : OpenList())
-    if (auto b = w.lock()) out.push_back(std::move(b));
-  return out;
+  return OpenList();
 }
 
 size_t AssetBundle::OpenCount() {
@@ -243,6 +236,8 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
       if (auto a = weak.lock(); a && Engine::Exists()) Engine::Get().Destroy(a.get());
   loaded_.clear();
   data_.reset();
+  // The list may hold the last reference to this bundle.
+  const auto self = shared_from_this();
   DropClosed();
 }
 

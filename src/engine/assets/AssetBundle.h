@@ -6,7 +6,8 @@
 //   auto font = bundle->LoadAsset("font_common", AssetType::Font);
 //   bundle->Unload(false);  // font stays usable: it is shared
 //
-// An asset asked for twice while it lives is the same object. Unload(false)
+// A bundle stays open (and alive) until it is unloaded. An asset asked for
+// twice while it lives is the same object. Unload(false)
 // closes the bundle and leaves the assets taken from it to their holders;
 // Unload(true) also destroys them (Engine::Destroy: Handles read null from
 // the end of the frame). Assets that

@@ -114,25 +114,7 @@ class Reader {
   }
 
   std::any Resolve(std::string_view kind, std::string_view asset) const {
-    if (!resolve_) return {};
-    const std::string name(asset);
-    if (kind == "Font") {
-      auto f = std::dynamic_pointer_cast<FontAsset>(resolve_(name, AssetType::Font));
-      return f && f->font() ? std::any(f->font()) : std::any();
-    }
-    if (kind == "Sprite") {
-      if (auto s = std::dynamic_pointer_cast<Sprite>(resolve_(name, AssetType::Sprite))) return s;
-      return {};
-    }
-    if (kind == "Texture") {
-      if (auto t = std::dynamic_pointer_cast<Texture>(resolve_(name, AssetType::Texture))) return t;
-      return {};
-    }
-    if (kind == "Material") {
-      if (auto m = std::dynamic_pointer_cast<Material>(resolve_(name, AssetType::Material))) return m;
-      return {};
-    }
-    return {};
+    return AssetForKind(kind, std::string(asset), resolve_);
   }
 
   bool Convert(const json& j, FieldType type, FieldType element, FieldValue& out, std::string& why) {

@@ -7,7 +7,9 @@
 #include <iterator>
 #include <vector>
 
+#include "engine/assets/AssetBundle.h"
 #include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/io/SafePath.h"
 #include "engine/platform/Application.h"
 
@@ -85,6 +87,7 @@ std::shared_ptr<Object> Resources::Load(std::string_view path, AssetType type) {
 }
 
 void Resources::Track(const std::shared_ptr<Object>& asset) {
+  InstallAssetResolver();
   if (asset) Tracked().push_back(asset);
 }
 
@@ -107,6 +110,24 @@ size_t Resources::UnloadUnusedAssets() {
     }
   }
   return freed;
+}
+
+std::shared_ptr<Object> Resources::FindLoaded(const std::string& name, AssetType type) {
+  for (const auto& a : Tracked())
+    if (!a->IsDestroyed() && a->name() == name && (type == AssetType::Any || AssetTypeOf(*a) == type)) return a;
+  for (const auto& b : AssetBundle::GetAllLoadedAssetBundles())
+    if (b->FindEntry(name, type) >= 0)
+      if (auto a = b->LoadAsset(name, type)) return a;
+  return nullptr;
+}
+
+void Resources::InstallAssetResolver() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  TypeRegistry::SetAssetResolver([](std::string_view kind, std::string_view name) {
+    return AssetForKind(kind, std::string(name), &Resources::FindLoaded);
+  });
 }
 
 size_t Resources::TrackedCount() { return Tracked().size(); }

@@ -33,6 +33,13 @@ class Resources {
   // anything else: TextAsset).
   static AssetType AssetTypeForFile(std::string_view path);
 
+  // An asset by name and type among those loaded (tracked ones first, then
+  // the entries of the open bundles); what the type registry's asset fields
+  // resolve names with (installed when the first bundle opens or the first
+  // resource loads). nullptr when none.
+  static std::shared_ptr<Object> FindLoaded(const std::string& name, AssetType type);
+  static void InstallAssetResolver();
+
   // Starts tracking an asset (bundles and Load do this).
   static void Track(const std::shared_ptr<Object>& asset);
   // Frees the tracked assets nothing else holds, and forgets destroyed ones,

@@ -30,9 +30,11 @@ void RenderList::Remove(Renderer* r) {
   renderers_[i]->renderListIndex = i;
   renderers_.pop_back();
   r->renderListIndex = -1;
-  // Drop it from this frame's items too, in case it leaves mid-draw.
-  for (Item& it : items_)
-    if (it.renderer == r) it.renderer = nullptr;
+  // Leaving while the frame is drawn (a renderer disabling another): drop it
+  // from this frame's items too. Outside the draw the items are stale anyway.
+  if (drawing_)
+    for (Item& it : items_)
+      if (it.renderer == r) it.renderer = nullptr;
 }
 
 void RenderList::AddCamera(Camera* c) {
@@ -89,7 +91,10 @@ void RenderList::Build() {
     g->frameKey = PackKey(LayerValue(g->sortingLayerID()), g->sortingOrder, z,
                           static_cast<uint32_t>(g->GetInstanceID()));
   }
-  for (Renderer* r : renderers_) {
+  drawing_ = true;
+  // By index: a Prepare that disables a renderer changes the list under us.
+  for (size_t i = 0; i < renderers_.size(); ++i) {
+    Renderer* r = renderers_[i];
     RenderBounds b;
     try {
       if (!r->Prepare(b)) continue;
@@ -109,6 +114,7 @@ void RenderList::Build() {
     return a.id < b.id;
   });
   stats_.prepared = static_cast<int>(entries_.size());
+  drawing_ = false;
 }
 
 std::vector<Renderer*> RenderList::SortedRenderers() const {
@@ -160,6 +166,7 @@ void RenderList::DrawCamera(RenderDevice& device, Camera& cam, bool skipClear) {
 
 void RenderList::Draw(RenderDevice& device) {
   SDL_Renderer* sdl = device.renderer();
+  drawing_ = true;
   drawOrder_ = cameras_;
   std::stable_sort(drawOrder_.begin(), drawOrder_.end(),
                    [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
@@ -196,6 +203,7 @@ void RenderList::Draw(RenderDevice& device) {
     }
   }
   if (sdl) batch_.Flush();
+  drawing_ = false;
   auto after = std::move(afterDraw_);
   afterDraw_.clear();
   for (auto& fn : after) fn(device);

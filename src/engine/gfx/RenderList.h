@@ -93,7 +93,8 @@ class RenderList {
 
   SpriteBatch& batch() { return batch_; }
   const Stats& stats() const { return stats_; }
-  // Renderers in draw order as of the last Build.
+  // Renderers in draw order as of the last Build (call it right after Build:
+  // renderers destroyed since are not tracked).
   std::vector<Renderer*> SortedRenderers() const;
 
  private:
@@ -125,6 +126,7 @@ class RenderList {
   std::vector<std::function<void(RenderDevice&)>> afterDraw_;
   SpriteBatch batch_;
   Stats stats_;
+  bool drawing_ = false;
 };
 
 }  // namespace orv::engine

@@ -18,6 +18,10 @@
 
 namespace orv::engine {
 
+// How the sprite fills the renderer: Simple, the sprite at its own size (the
+// only mode drawn here; sliced and tiled sprites are not used).
+enum class SpriteDrawMode { Simple = 0 };
+
 class SpriteRenderer : public Renderer {
   ORV_COMPONENT(SpriteRenderer)
 
@@ -30,6 +34,7 @@ class SpriteRenderer : public Renderer {
   void setColor(const Color& c) { color_ = c; }
   bool flipX = false;
   bool flipY = false;
+  SpriteDrawMode drawMode = SpriteDrawMode::Simple;
   // Never null: setting nullptr restores the default material.
   const std::shared_ptr<Material>& material() const { return material_; }
   void setMaterial(std::shared_ptr<Material> m) { material_ = m ? std::move(m) : Material::Default(); }

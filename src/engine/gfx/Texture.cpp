@@ -9,6 +9,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/Engine.h"
@@ -20,12 +21,21 @@ namespace orv::engine {
 namespace {
 int ClampSize(int v) { return std::clamp(v, 1, Texture::kMaxSize); }
 
-// Decodes PNG/JPEG bytes to RGBA rows from the bottom. False when SDL2_image cannot read them.
+// Decodes PNG/JPEG bytes to RGBA rows from the bottom. False when they are
+// neither or SDL2_image cannot read them. Only these two formats are tried:
+// the other loaders of SDL2_image (SVG, TGA, ...) are no business of outside
+// bytes here.
 bool Decode(std::span<const uint8_t> bytes, std::vector<uint8_t>& out, int& w, int& h) {
-  if (bytes.empty()) return false;
+  if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) return false;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return false;
-  SDL_Surface* loaded = IMG_Load_RW(rw, 1);
+  const char* type = IMG_isPNG(rw) ? "PNG" : IMG_isJPG(rw) ? "JPG" : nullptr;
+  if (!type) {
+    SDL_RWclose(rw);
+    SDL_SetError("not a PNG or JPEG picture");
+    return false;
+  }
+  SDL_Surface* loaded = IMG_LoadTyped_RW(rw, 1, type);
   if (!loaded) return false;
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(loaded);

@@ -97,8 +97,8 @@ class Texture final : public Object {
   // size is out of range.
   bool Resize(int width, int height);
   // Decodes PNG or JPEG bytes into the texture, taking the picture's size.
-  // False (and a log line) when the bytes are not a picture; the texture is
-  // then unchanged.
+  // False (and a log line) when the bytes are no PNG or JPEG picture (other
+  // formats are refused); the texture is then unchanged.
   bool LoadImage(std::span<const uint8_t> bytes);
   // The CPU copy as PNG bytes; empty when unreadable.
   std::vector<uint8_t> EncodeToPNG() const;

@@ -112,6 +112,8 @@ void NavMesh::RemoveNavMeshData(NavMeshDataInstance instance) {
   v.erase(std::remove_if(v.begin(), v.end(), [&](const auto& i) { return i->id == instance.id; }), v.end());
 }
 
+void NavMesh::ResetClassStateForTests() { S().instances.clear(); }
+
 int NavMesh::InstanceCount() { return static_cast<int>(S().instances.size()); }
 
 bool NavMesh::SamplePosition(const glm::vec3& source, glm::vec3* hit, float maxDistance, int areaMask) {

@@ -46,6 +46,9 @@ class NavMesh {
   static bool CalculatePath(const glm::vec3& source, const glm::vec3& target, int areaMask, glm::vec3* corners,
                             int maxCorners, int* cornerCount);
 
+  // Removes every instance (the tests' reset of the class-wide state).
+  static void ResetClassStateForTests();
+
   // How far from a query point the ends of a path may lie. [Unit: world]
   static constexpr float kEndSearchExtent = 0.1f;
 };

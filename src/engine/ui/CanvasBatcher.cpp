@@ -165,6 +165,7 @@ void CanvasBatcher::Draw(RenderDevice& device, SpriteBatch& batch, const std::ve
   stats_ = {};
   if (!device.renderer()) return;
   SDL_Texture* sizeOf = nullptr;
+  SDL_Texture* textures[256];
   const float W = static_cast<float>(device.width()), H = static_cast<float>(device.height());
   std::vector<SDL_Vertex>& sv = screen_;
   for (size_t gi = 0; gi < graphics.size(); ++gi) {
@@ -182,12 +183,21 @@ void CanvasBatcher::Draw(RenderDevice& device, SpriteBatch& batch, const std::ve
     }
     RectTransform* rt = g->rectTransform();
     if (!rt) continue;
-    SDL_Texture* texture = g->MainTexture(device);
+    // The graphic's textures, looked up once each.
+    int known = 0;
+    auto textureOf = [&](int index) {
+      while (known <= index) {
+        textures[known] = g->MainTexture(device, known);
+        ++known;
+      }
+      SDL_Texture* t = textures[index];
+      if (t && t != sizeOf) {
+        SDL_QueryTexture(t, nullptr, nullptr, &texW_, &texH_);
+        sizeOf = t;
+      }
+      return t;
+    };
     const BlendMode blend = g->blend();
-    if (texture && texture != sizeOf) {
-      SDL_QueryTexture(texture, nullptr, nullptr, &texW_, &texH_);
-      sizeOf = texture;
-    }
     ++stats_.graphics;
 
     // To the screen: world (y up) with the matrix, then y down for SDL.
@@ -231,6 +241,7 @@ void CanvasBatcher::Draw(RenderDevice& device, SpriteBatch& batch, const std::ve
           ++stats_.culled;
           continue;
         }
+        SDL_Texture* texture = textureOf(verts[q].texture);
         if (!batch.geometryOnly() && TryRectangle(batch, texture, blend, v, clip)) continue;
         AddPolygon(batch, texture, blend, v, 4, clip);
       }
@@ -244,7 +255,7 @@ void CanvasBatcher::Draw(RenderDevice& device, SpriteBatch& batch, const std::ve
           ++stats_.culled;
           continue;
         }
-        AddPolygon(batch, texture, blend, tri, 3, clip);
+        AddPolygon(batch, textureOf(verts[static_cast<size_t>(idx[t])].texture), blend, tri, 3, clip);
       }
     }
   }

@@ -210,8 +210,7 @@ void GlyphAtlas::Grow() {
 
 void GlyphAtlas::PageMoved() {
   const auto users = users_;  // marking may not change the set, but be safe
-  for (Graphic* g : users)
-    if (g != building_) g->SetVerticesDirty();
+  for (Graphic* g : users) g->SetVerticesDirty();
 }
 
 void GlyphAtlas::Reset() {

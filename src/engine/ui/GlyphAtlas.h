@@ -74,12 +74,10 @@ class GlyphAtlas {
   static int64_t TotalRasterizations();
 
   // Graphics whose meshes refer to this page: each is marked dirty when the
-  // page grows or starts over, except the one building while it happens
-  // (its coordinates are worked out afterwards). Users remove themselves
-  // before they go.
+  // page grows or starts over. Users remove themselves before they go (and
+  // while they build, as their coordinates are worked out afterwards).
   void AddUser(Graphic* g) { users_.insert(g); }
   void RemoveUser(Graphic* g) { users_.erase(g); }
-  void SetBuilding(Graphic* g) { building_ = g; }
 
   // The page (an engine texture, so its device copy follows the device).
   const std::shared_ptr<orv::engine::Texture>& page() const { return page_; }
@@ -111,7 +109,6 @@ class GlyphAtlas {
   int64_t rasterizations_ = 0;
   bool uploadDue_ = true;
   std::unordered_set<Graphic*> users_;
-  Graphic* building_ = nullptr;
 };
 
 }  // namespace orv::engine

@@ -83,9 +83,9 @@ class Graphic : public Component {
   // How often the mesh has been built (for checks of the rebuild queue).
   int meshBuilds() const { return meshBuilds_; }
 
-  // The texture the mesh's coordinates refer to; nullptr: untextured (the
-  // vertex colours fill the triangles).
-  virtual SDL_Texture* MainTexture(RenderDevice& device);
+  // The texture the mesh's coordinates refer to (`index`: UIVertex::texture);
+  // nullptr: untextured (the vertex colours fill the triangles).
+  virtual SDL_Texture* MainTexture(RenderDevice& device, int index = 0);
   // True when the mesh refers to something that changed under it (a glyph
   // page that grew); the canvas then rebuilds it before drawing.
   virtual bool MeshOutOfDate() const { return false; }

@@ -101,7 +101,8 @@ void RectTransform::SyncSelf() {
   const Rect pr = ParentRect();
   const glm::vec2 anchorPoint = pr.min() + pr.size() * (anchorMin_ + (anchorMax_ - anchorMin_) * pivot_);
   const glm::vec2 xy = anchorPoint + anchoredPosition_;
-  setLocalPosition({xy.x, xy.y, localPosition().z});
+  // Only a real move marks the transform (and its subtree) changed.
+  if (xy.x != localPosition().x || xy.y != localPosition().y) setLocalPosition({xy.x, xy.y, localPosition().z});
   const Rect now = rect();
   if (now != lastRect_) {
     lastRect_ = now;
@@ -164,10 +165,15 @@ bool RectTransform::ContainsWorldPoint(glm::vec2 point) {
 
 ORV_TYPE(RectTransform, Transform) {
   type.Field("anchorMin", &RectTransform::anchorMin, &RectTransform::setAnchorMin)
+      .Doc("Lower-left anchor, as a fraction of the parent's rectangle.")
       .Field("anchorMax", &RectTransform::anchorMax, &RectTransform::setAnchorMax)
+      .Doc("Upper-right anchor, as a fraction of the parent's rectangle.")
       .Field("pivot", &RectTransform::pivot, &RectTransform::setPivot)
+      .Doc("The point it is placed and rotated by, as a fraction of its own size.")
       .Field("sizeDelta", &RectTransform::sizeDelta, &RectTransform::setSizeDelta)
-      .Field("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::setAnchoredPosition);
+      .Doc("Size beyond the span between the anchors, in pixels.")
+      .Field("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::setAnchoredPosition)
+      .Doc("Position of the pivot relative to the anchors, in pixels.");
 }
 
 }  // namespace orv::engine

@@ -25,10 +25,15 @@ Text::Text(const Text& other)
       lineSpacing_(other.lineSpacing_),
       alignment_(other.alignment_),
       horizontalOverflow_(other.horizontalOverflow_),
-      verticalOverflow_(other.verticalOverflow_) {}
+      verticalOverflow_(other.verticalOverflow_),
+      supportRichText_(other.supportRichText_) {}
 
-Text::~Text() {
-  if (builtAtlas_) builtAtlas_->RemoveUser(this);
+Text::~Text() { ForgetAtlases(); }
+
+void Text::ForgetAtlases() {
+  for (GlyphAtlas* a : builtAtlases_) a->RemoveUser(this);
+  builtAtlases_.clear();
+  builtVersions_.clear();
 }
 
 void Text::Changed(bool layout) {
@@ -79,6 +84,12 @@ void Text::setHorizontalOverflow(HorizontalWrapMode v) {
   Changed(true);
 }
 
+void Text::setSupportRichText(bool v) {
+  if (v == supportRichText_) return;
+  supportRichText_ = v;
+  Changed(true);
+}
+
 void Text::setVerticalOverflow(VerticalWrapMode v) {
   if (v == verticalOverflow_) return;
   verticalOverflow_ = v;
@@ -107,6 +118,8 @@ TextGenerationSettings Text::Settings() const {
   s.alignment = alignment_;
   s.horizontalOverflow = horizontalOverflow_;
   s.verticalOverflow = verticalOverflow_;
+  s.richText = supportRichText_;
+  s.sizeScale = scale;
   return s;
 }
 
@@ -125,6 +138,7 @@ const TextLayout& Text::CurrentLayout() { return LayoutFor(draw_, Settings()); }
 float Text::preferredWidth() const {
   TextGenerationSettings s = Settings();
   s.pixelSize = std::clamp(fontSize_, Font::kMinPixelSize, Font::kMaxPixelSize);
+  s.sizeScale = 1.0f;
   s.boxWidth = s.boxHeight = 0;
   s.alignment = TextAnchor::UpperLeft;
   s.horizontalOverflow = HorizontalWrapMode::Overflow;
@@ -136,6 +150,7 @@ float Text::preferredHeight() const {
   TextGenerationSettings s = Settings();
   const float scale = PixelScale();
   s.pixelSize = std::clamp(fontSize_, Font::kMinPixelSize, Font::kMaxPixelSize);
+  s.sizeScale = 1.0f;
   s.boxWidth /= scale;
   s.boxHeight = 0;
   s.alignment = TextAnchor::UpperLeft;
@@ -144,29 +159,36 @@ float Text::preferredHeight() const {
 }
 
 void Text::PopulateMesh(VertexHelper& vh) {
-  if (builtAtlas_) builtAtlas_->RemoveUser(this);
-  builtAtlas_ = nullptr;
+  ForgetAtlases();
   builtFont_.reset();
   if (text_.empty()) return;
   const TextGenerationSettings s = Settings();
   if (!s.font) return;
   const TextLayout& layout = LayoutFor(draw_, s);
-  GlyphAtlas& atlas = s.font->Atlas(s.pixelSize, s.fontStyle);
-  const int64_t before = atlas.rasterizations();
-  atlas.SetBuilding(this);
-  TextGenerator::PopulateMesh(layout, s, atlas, rectTransform()->rect(), 1.0f / PixelScale(), UIVertex::Bytes(color_),
-                              vh);
-  atlas.SetBuilding(nullptr);
-  if (atlas.rasterizations() != before) ++rasterizations_;
+  // This text is no user of any page while it builds (ForgetAtlases), so a
+  // page growing under its own glyphs does not mark it again: its texture
+  // coordinates are worked out after every glyph is in.
+  const int64_t before = GlyphAtlas::TotalRasterizations();
+  TextGenerator::PopulateMesh(layout, s, rectTransform()->rect(), 1.0f / PixelScale(), UIVertex::Bytes(color_), vh,
+                              builtAtlases_);
+  if (GlyphAtlas::TotalRasterizations() != before) ++rasterizations_;
   builtFont_ = font_ ? font_ : Font::Default();
-  builtAtlas_ = &atlas;
-  builtVersion_ = atlas.version();
-  atlas.AddUser(this);
+  for (GlyphAtlas* a : builtAtlases_) {
+    builtVersions_.push_back(a->version());
+    a->AddUser(this);
+  }
 }
 
-bool Text::MeshOutOfDate() const { return builtAtlas_ && builtAtlas_->version() != builtVersion_; }
+bool Text::MeshOutOfDate() const {
+  for (size_t i = 0; i < builtAtlases_.size(); ++i)
+    if (builtAtlases_[i]->version() != builtVersions_[i]) return true;
+  return false;
+}
 
-SDL_Texture* Text::MainTexture(RenderDevice& /*device*/) { return builtAtlas_ ? builtAtlas_->DeviceTexture() : nullptr; }
+SDL_Texture* Text::MainTexture(RenderDevice& /*device*/, int index) {
+  return index >= 0 && static_cast<size_t>(index) < builtAtlases_.size() ? builtAtlases_[static_cast<size_t>(index)]->DeviceTexture()
+                                                                        : nullptr;
+}
 
 ORV_TYPE(Text, Graphic) {
   type.Enum<FontStyle>("FontStyle", {{"Normal", FontStyle::Normal},
@@ -187,13 +209,23 @@ ORV_TYPE(Text, Graphic) {
       .Enum<VerticalWrapMode>("VerticalWrapMode",
                               {{"Truncate", VerticalWrapMode::Truncate}, {"Overflow", VerticalWrapMode::Overflow}})
       .Field("text", &Text::text, &Text::setText)
+      .Doc("The text shown.")
       .Asset("font", "Font", &Text::font, &Text::setFont)
+      .Doc("The font, by asset name.")
       .Field("fontSize", &Text::fontSize, &Text::setFontSize)
+      .Doc("Size of the glyphs in pixels.")
       .Field("fontStyle", &Text::fontStyle, &Text::setFontStyle)
+      .Doc("Normal, bold, italic or both.")
       .Field("lineSpacing", &Text::lineSpacing, &Text::setLineSpacing)
+      .Doc("Line height as a multiple of the font's.")
       .Field("alignment", &Text::alignment, &Text::setAlignment)
+      .Doc("Where the lines sit in the rectangle.")
       .Field("horizontalOverflow", &Text::horizontalOverflow, &Text::setHorizontalOverflow)
-      .Field("verticalOverflow", &Text::verticalOverflow, &Text::setVerticalOverflow);
+      .Doc("Wrap long lines, or let them overflow.")
+      .Field("verticalOverflow", &Text::verticalOverflow, &Text::setVerticalOverflow)
+      .Doc("Cut lines below the rectangle, or let them overflow.")
+      .Field("supportRichText", &Text::supportRichText, &Text::setSupportRichText)
+      .Doc("Whether markup tags (b, i, color, size, quad) are read.");
 }
 
 }  // namespace orv::engine

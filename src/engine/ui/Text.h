@@ -56,6 +56,10 @@ class Text : public Graphic, public ILayoutElement {
   void setHorizontalOverflow(HorizontalWrapMode v);
   VerticalWrapMode verticalOverflow() const { return verticalOverflow_; }
   void setVerticalOverflow(VerticalWrapMode v);
+  // Reads rich-text markup (see TextGenerator.h). Off by default: texts
+  // from the boot and the log show '<' as it is.
+  bool supportRichText() const { return supportRichText_; }
+  void setSupportRichText(bool v);
 
   // The lines as they would be drawn now (device pixels); cached.
   const TextLayout& CurrentLayout();
@@ -70,7 +74,7 @@ class Text : public Graphic, public ILayoutElement {
   float preferredWidth() const override;
   float preferredHeight() const override;
 
-  SDL_Texture* MainTexture(RenderDevice& device) override;
+  SDL_Texture* MainTexture(RenderDevice& device, int index) override;
   bool MeshOutOfDate() const override;
 
  protected:
@@ -90,6 +94,7 @@ class Text : public Graphic, public ILayoutElement {
   TextAnchor alignment_ = TextAnchor::UpperLeft;
   HorizontalWrapMode horizontalOverflow_ = HorizontalWrapMode::Wrap;
   VerticalWrapMode verticalOverflow_ = VerticalWrapMode::Truncate;
+  bool supportRichText_ = false;
 
   // The cached layouts: for drawing, and unwrapped / wrapped at scale 1
   // for the preferred sizes. Each is valid while its settings match.
@@ -101,9 +106,10 @@ class Text : public Graphic, public ILayoutElement {
   const TextLayout& LayoutFor(Cached& cache, const TextGenerationSettings& s) const;
   mutable Cached draw_, preferredW_, preferredH_;
   mutable int layouts_ = 0;
-  std::shared_ptr<Font> builtFont_;  // keeps builtAtlas_ alive
-  GlyphAtlas* builtAtlas_ = nullptr;
-  uint64_t builtVersion_ = 0;
+  void ForgetAtlases();
+  std::shared_ptr<Font> builtFont_;  // keeps builtAtlases_ alive
+  std::vector<GlyphAtlas*> builtAtlases_;  // by UIVertex::texture
+  std::vector<uint64_t> builtVersions_;
   int rasterizations_ = 0;
 };
 

@@ -141,6 +141,162 @@ std::string TextGenerator::SanitizeUtf8(std::string_view s) {
   return out;
 }
 
+namespace {
+
+GlyphAtlas& AtlasFor(const TextGenerationSettings& s, const TextCharStyle* st) {
+  if (!st) return s.font->Atlas(s.pixelSize, s.fontStyle);
+  return s.font->Atlas(st->pixelSize > 0 ? st->pixelSize : s.pixelSize, st->fontStyle);
+}
+
+FontStyle WithBoldItalic(FontStyle base, int bold, int italic) {
+  const bool b = bold > 0 || base == FontStyle::Bold || base == FontStyle::BoldAndItalic;
+  const bool i = italic > 0 || base == FontStyle::Italic || base == FontStyle::BoldAndItalic;
+  return b && i ? FontStyle::BoldAndItalic : b ? FontStyle::Bold : i ? FontStyle::Italic : FontStyle::Normal;
+}
+
+int HexDigit(uint32_t c) {
+  if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
+  if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
+  if (c >= 'A' && c <= 'F') return static_cast<int>(c - 'A' + 10);
+  return -1;
+}
+
+// A decimal number (digits, one optional point) of at most 8 characters; -1 otherwise.
+double Number(const std::string& t) {
+  if (t.empty() || t.size() > 8) return -1;
+  double v = 0, scale = 0;
+  for (char c : t) {
+    if (c == '.' && scale == 0) {
+      scale = 1;
+    } else if (c >= '0' && c <= '9') {
+      if (scale > 0) {
+        scale /= 10;
+        v += (c - '0') * scale;
+      } else {
+        v = v * 10 + (c - '0');
+      }
+    } else {
+      return -1;
+    }
+  }
+  return v;
+}
+
+}  // namespace
+
+std::vector<TextCharStyle> TextGenerator::ParseRichText(std::string_view text, const TextGenerationSettings& s) {
+  std::vector<uint32_t> cps;
+  for (size_t i = 0; i < text.size();) cps.push_back(Next(text, i));
+  const size_t n = cps.size();
+  std::vector<TextCharStyle> out(n);
+  std::vector<std::string> open;  // names of the open tags, innermost last
+  std::vector<int> sizes;
+  std::vector<glm::u8vec4> colors;
+  int bold = 0, italic = 0;
+  constexpr size_t kLongestTag = 128;
+  auto px = [&](double referencePixels) {
+    return std::clamp(static_cast<int>(std::lround(referencePixels * s.sizeScale)), Font::kMinPixelSize,
+                      Font::kMaxPixelSize);
+  };
+  for (size_t i = 0; i < n;) {
+    TextCharStyle cur;
+    cur.pixelSize = sizes.empty() ? 0 : sizes.back();
+    cur.fontStyle = WithBoldItalic(s.fontStyle, bold, italic);
+    cur.hasColor = !colors.empty();
+    if (cur.hasColor) cur.color = colors.back();
+    size_t close = i;
+    if (cps[i] == '<') {
+      for (size_t k = i + 1; k < n && k - i <= kLongestTag; ++k) {
+        if (cps[k] == '<') break;
+        if (cps[k] == '>') {
+          close = k;
+          break;
+        }
+      }
+    }
+    bool tag = false;
+    int quad = 0;
+    if (close > i) {
+      std::string t;
+      bool ascii = true;
+      for (size_t k = i + 1; k < close; ++k) {
+        ascii = ascii && cps[k] < 0x80;
+        t += static_cast<char>(cps[k] & 0x7F);
+      }
+      auto closes = [&](const char* name) {
+        if (t != std::string("/") + name || open.empty() || open.back() != name) return false;
+        open.pop_back();
+        return true;
+      };
+      if (!ascii) {
+      } else if (t == "b" || t == "i") {
+        (t == "b" ? bold : italic)++;
+        open.push_back(t);
+        tag = true;
+      } else if (closes("b")) {
+        --bold;
+        tag = true;
+      } else if (closes("i")) {
+        --italic;
+        tag = true;
+      } else if (t.rfind("color=#", 0) == 0 && (t.size() == 13 || t.size() == 15)) {
+        glm::u8vec4 c{0, 0, 0, 255};
+        bool ok = true;
+        for (size_t k = 0; k + 7 < t.size(); k += 2) {
+          const int hi = HexDigit(static_cast<unsigned char>(t[7 + k])), lo = HexDigit(static_cast<unsigned char>(t[8 + k]));
+          ok = ok && hi >= 0 && lo >= 0;
+          if (ok) c[static_cast<int>(k / 2)] = static_cast<uint8_t>(hi * 16 + lo);
+        }
+        if (ok) {
+          colors.push_back(c);
+          open.push_back("color");
+          tag = true;
+        }
+      } else if (closes("color")) {
+        colors.pop_back();
+        tag = true;
+      } else if (t.rfind("size=", 0) == 0) {
+        const double v = Number(t.substr(5));
+        if (v > 0) {
+          sizes.push_back(px(v));
+          open.push_back("size");
+          tag = true;
+        }
+      } else if (closes("size")) {
+        sizes.pop_back();
+        tag = true;
+      } else if (t.rfind("quad ", 0) == 0 && t.back() == '/') {
+        // The placeholder's size is its "size" attribute; the others are for
+        // whoever places the image.
+        const size_t at = t.find(" size=");
+        if (at != std::string::npos) {
+          const size_t end = t.find_first_of(" /", at + 6);
+          const double v = Number(t.substr(at + 6, end - at - 6));
+          if (v > 0) {
+            quad = px(v);
+            tag = true;
+          }
+        }
+      }
+    }
+    if (!tag) {
+      out[i++] = cur;
+      continue;
+    }
+    for (size_t k = i; k <= close; ++k) {
+      out[k] = cur;
+      out[k].markup = true;
+    }
+    if (quad > 0) {
+      // The square sits on the tag's first character.
+      out[i].markup = false;
+      out[i].quadSize = quad;
+    }
+    i = close + 1;
+  }
+  return out;
+}
+
 TextLayout TextGenerator::Layout(std::string_view text, const TextGenerationSettings& s) {
   TextLayout layout;
   if (!s.font) return layout;
@@ -148,7 +304,7 @@ TextLayout TextGenerator::Layout(std::string_view text, const TextGenerationSett
   if (!atlas.ok()) return layout;
   layout.ok = true;
   layout.lineHeight = atlas.ascent() + atlas.descent();
-  const float skip = static_cast<float>(atlas.lineSkip()) * std::max(0.0f, s.lineSpacing);
+  const float spacing = std::max(0.0f, s.lineSpacing);
 
   const std::string clean = SanitizeUtf8(text);
   std::vector<uint32_t> cps;
@@ -159,12 +315,21 @@ TextLayout TextGenerator::Layout(std::string_view text, const TextGenerationSett
   }
   offsets.push_back(clean.size());
   const int n = static_cast<int>(cps.size());
+  if (s.richText) layout.styles = ParseRichText(clean, s);
+  const bool rich = !layout.styles.empty();
+  auto style = [&](size_t i) { return rich ? &layout.styles[i] : nullptr; };
   std::vector<int> adv(cps.size());
   layout.characters.resize(cps.size());
   for (size_t i = 0; i < cps.size(); ++i) {
     layout.characters[i].codepoint = cps[i];
-    // Control characters (line feeds, returns, tabs) take no room.
-    adv[i] = cps[i] < 0x20 ? 0 : atlas.Get(cps[i]).advance;
+    const TextCharStyle* st = style(i);
+    // Control characters (line feeds, returns, tabs) and markup take no room.
+    if (st && st->markup)
+      adv[i] = 0;
+    else if (st && st->quadSize > 0)
+      adv[i] = st->quadSize;
+    else
+      adv[i] = cps[i] < 0x20 ? 0 : AtlasFor(s, st).Get(cps[i]).advance;
   }
 
   const int wrapWidth =
@@ -179,14 +344,38 @@ TextLayout TextGenerator::Layout(std::string_view text, const TextGenerationSett
     b = e + 1;
   }
 
+  double topF = 0;
   for (size_t i = 0; i < ranges.size(); ++i) {
-    const int top = static_cast<int>(std::lround(static_cast<float>(i) * skip));
-    if (s.verticalOverflow == VerticalWrapMode::Truncate &&
-        static_cast<float>(top + layout.lineHeight) > s.boxHeight + 0.5f)
-      break;
     const auto [b, e] = ranges[i];
+    // The line is as tall as its tallest character (all of one size unless rich).
+    int asc = atlas.ascent(), desc = atlas.descent(), skip = atlas.lineSkip();
+    if (rich) {
+      int a = 0, d = 0, k = 0;
+      bool any = false;
+      for (int c = b; c < e; ++c) {
+        const TextCharStyle* st = style(static_cast<size_t>(c));
+        if (st->markup) continue;
+        any = true;
+        if (st->quadSize > 0) {
+          a = std::max(a, st->quadSize);
+          k = std::max(k, st->quadSize);
+          continue;
+        }
+        GlyphAtlas& g = AtlasFor(s, st);
+        a = std::max(a, g.ascent());
+        d = std::max(d, g.descent());
+        k = std::max(k, g.lineSkip());
+      }
+      if (any) asc = a, desc = d, skip = std::max(k, a + d);
+    }
+    const int top = static_cast<int>(std::lround(topF));
+    topF += static_cast<double>(skip) * spacing;
+    if (s.verticalOverflow == VerticalWrapMode::Truncate && static_cast<float>(top + asc + desc) > s.boxHeight + 0.5f)
+      break;
     TextLine line;
     line.y = top;
+    line.ascent = asc;
+    line.height = asc + desc;
     line.firstChar = b;
     line.charCount = e - b;
     int pen = 0;
@@ -203,7 +392,7 @@ TextLayout TextGenerator::Layout(std::string_view text, const TextGenerationSett
     for (size_t k = offsets[static_cast<size_t>(b)]; k < offsets[static_cast<size_t>(e)]; ++k)
       if (clean[k] != '\r') line.text += clean[k];
     layout.width = std::max(layout.width, line.width);
-    layout.height = top + layout.lineHeight;
+    layout.height = top + line.height;
     layout.lines.push_back(std::move(line));
   }
   for (auto& line : layout.lines) {
@@ -227,46 +416,82 @@ TextLayout TextGenerator::Layout(std::string_view text, const TextGenerationSett
   return layout;
 }
 
-void TextGenerator::PopulateMesh(const TextLayout& layout, const TextGenerationSettings& s, GlyphAtlas& atlas,
-                                 const Rect& box, float upp, glm::u8vec4 color, VertexHelper& out) {
-  if (!layout.ok || !atlas.ok()) return;
-  // Ink first, so that the page has its final size before any texture
-  // coordinate is worked out. Should the page start over meanwhile, the
+void TextGenerator::PopulateMesh(const TextLayout& layout, const TextGenerationSettings& s, const Rect& box,
+                                 float upp, glm::u8vec4 color, VertexHelper& out, std::vector<GlyphAtlas*>& atlases) {
+  atlases.clear();
+  if (!layout.ok || !s.font) return;
+  const bool rich = layout.styles.size() == layout.characters.size() && !layout.styles.empty();
+  auto style = [&](size_t i) { return rich ? &layout.styles[i] : nullptr; };
+  auto draws = [&](size_t i) {
+    const TextCharStyle* st = style(i);
+    return layout.characters[i].shown && layout.characters[i].codepoint >= 0x20 && !(st && (st->markup || st->quadSize));
+  };
+  // Ink first, so that every page has its final size before any texture
+  // coordinate is worked out. Should a page start over meanwhile, the
   // glyphs put in before are gone: once more.
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const int resets = atlas.resets();
-    for (const auto& ch : layout.characters)
-      if (ch.shown && ch.codepoint >= 0x20) atlas.Rasterized(ch.codepoint);
-    if (atlas.resets() == resets) break;
+    int resets = 0, after = 0;
+    for (GlyphAtlas* a : atlases) resets += a->resets();
+    for (size_t i = 0; i < layout.characters.size(); ++i) {
+      if (!draws(i)) continue;
+      GlyphAtlas& a = AtlasFor(s, style(i));
+      if (std::find(atlases.begin(), atlases.end(), &a) == atlases.end()) {
+        if (atlases.size() >= 255) continue;  // more sizes and styles in one text than a mesh can name
+        atlases.push_back(&a);
+        resets += a.resets();
+      }
+      a.Rasterized(layout.characters[i].codepoint);
+    }
+    for (GlyphAtlas* a : atlases) after += a->resets();
+    if (after == resets) break;
   }
   const float bw = static_cast<float>(layout.width) * upp;
   const float bh = static_cast<float>(layout.height) * upp;
   const int ha = static_cast<int>(s.alignment) % 3, va = static_cast<int>(s.alignment) / 3;
   const float left = ha == 0 ? box.xMin() : ha == 1 ? box.center().x - bw * 0.5f : box.xMax() - bw;
   const float top = va == 0 ? box.yMax() : va == 1 ? box.center().y + bh * 0.5f : box.yMin() + bh;
-  const float iw = atlas.width() > 0 ? 1.0f / static_cast<float>(atlas.width()) : 0.0f;
-  const float ih = atlas.height() > 0 ? 1.0f / static_cast<float>(atlas.height()) : 0.0f;
-  const glm::u8vec4 none{color.r, color.g, color.b, 0};
   out.vertices().reserve(out.vertices().size() + layout.characters.size() * 4);
   out.indices().reserve(out.indices().size() + layout.characters.size() * 6);
-  for (const auto& ch : layout.characters) {
+  auto none = [](glm::u8vec4 c) { return glm::u8vec4{c.r, c.g, c.b, 0}; };
+  for (size_t i = 0; i < layout.characters.size(); ++i) {
+    const TextCharacter& ch = layout.characters[i];
+    const TextCharStyle* st = style(i);
+    glm::u8vec4 c = color;
+    if (st && st->hasColor)
+      c = {st->color.r, st->color.g, st->color.b, static_cast<uint8_t>(st->color.a * color.a / 255)};
     const TextLine* line = ch.line >= 0 ? &layout.lines[static_cast<size_t>(ch.line)] : nullptr;
     const float penX = left + static_cast<float>((line ? line->x : 0) + ch.x) * upp;
     const float lineTop = top - static_cast<float>(line ? line->y : 0) * upp;
-    const GlyphAtlas::Glyph* g = ch.shown && ch.codepoint >= 0x20 ? &atlas.Get(ch.codepoint) : nullptr;
-    if (g && g->hasInk) {
-      const float x0 = penX + static_cast<float>(g->offsetX) * upp;
-      const float y0 = lineTop - static_cast<float>(g->offsetY) * upp;
-      const SDL_Rect& r = g->rect;
-      out.AddRect({x0, y0 - static_cast<float>(r.h) * upp}, {x0 + static_cast<float>(r.w) * upp, y0}, color,
-                  {static_cast<float>(r.x) * iw, static_cast<float>(r.y) * ih},
-                  {static_cast<float>(r.x + r.w) * iw, static_cast<float>(r.y + r.h) * ih});
-    } else if (ch.shown) {
+    const int ascent = line ? line->ascent : 0;
+    if (draws(i)) {
+      GlyphAtlas& a = AtlasFor(s, st);
+      const auto slot = std::find(atlases.begin(), atlases.end(), &a);
+      const GlyphAtlas::Glyph& g = a.Get(ch.codepoint);
+      if (slot != atlases.end() && g.hasInk) {
+        const float iw = 1.0f / static_cast<float>(a.width()), ih = 1.0f / static_cast<float>(a.height());
+        const float x0 = penX + static_cast<float>(g.offsetX) * upp;
+        // Glyphs of every size share the line's baseline.
+        const float y0 = lineTop - static_cast<float>(ascent - a.ascent() + g.offsetY) * upp;
+        const SDL_Rect& r = g.rect;
+        const int first = out.currentVertCount();
+        out.AddRect({x0, y0 - static_cast<float>(r.h) * upp}, {x0 + static_cast<float>(r.w) * upp, y0}, c,
+                    {static_cast<float>(r.x) * iw, static_cast<float>(r.y) * ih},
+                    {static_cast<float>(r.x + r.w) * iw, static_cast<float>(r.y + r.h) * ih});
+        for (int k = first; k < first + 4; ++k) out.vertices()[static_cast<size_t>(k)].texture = static_cast<uint8_t>(slot - atlases.begin());
+        continue;
+      }
+    }
+    if (ch.shown && st && st->quadSize > 0) {
+      // A placeholder: a square standing on the baseline, drawn as nothing.
+      const float base = lineTop - static_cast<float>(ascent) * upp;
+      out.AddRect({penX, base}, {penX + static_cast<float>(st->quadSize) * upp, base + static_cast<float>(st->quadSize) * upp},
+                  none(c));
+    } else if (ch.shown && !(st && st->markup)) {
       // Room without ink (a space): its box, drawn as nothing.
-      out.AddRect({penX, lineTop - static_cast<float>(layout.lineHeight) * upp},
-                  {penX + static_cast<float>(ch.advance) * upp, lineTop}, none);
+      out.AddRect({penX, lineTop - static_cast<float>(line ? line->height : 0) * upp},
+                  {penX + static_cast<float>(ch.advance) * upp, lineTop}, none(c));
     } else {
-      out.AddRect({penX, lineTop}, {penX, lineTop}, none);
+      out.AddRect({penX, lineTop}, {penX, lineTop}, none(c));
     }
   }
 }

@@ -16,6 +16,17 @@
 // character i owns vertices 4i .. 4i + 3 whatever it is. Characters that
 // draw nothing (spaces, line feeds, spaces trimmed at a break, characters of
 // truncated lines) get a quad collapsed to their pen position with alpha 0.
+//
+// Rich text (settings.richText) reads markup: <b>, <i>, <color=#RRGGBB> or
+// <color=#RRGGBBAA>, <size=N> (reference pixels) with their closing tags,
+// and <quad ... size=N ... /> (a square placeholder of N reference pixels
+// that draws nothing, for an inline image placed over it). Tag characters
+// stay characters of the layout (so indices into the string and the mesh
+// agree) but take no room and draw nothing. What is not a well-formed tag,
+// or closes a tag that is not open, is shown as text; a tag left open runs
+// to the end. Sizes and styles may differ along a line: each line is as tall
+// as its tallest character, glyphs sit on a common baseline, and each size
+// and style draws from its own glyph atlas (the mesh's texture index).
 #pragma once
 
 #include <cstdint>
@@ -58,7 +69,19 @@ struct TextGenerationSettings {
   TextAnchor alignment = TextAnchor::UpperLeft;
   HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
   VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
+  bool richText = false;
+  float sizeScale = 1.0f;  // device pixels per reference pixel, for <size> and <quad>
   bool operator==(const TextGenerationSettings&) const = default;
+};
+
+// How one character is drawn, when it differs from the settings (rich text).
+struct TextCharStyle {
+  int pixelSize = 0;  // 0: the settings' size
+  FontStyle fontStyle = FontStyle::Normal;
+  bool hasColor = false;
+  glm::u8vec4 color{255, 255, 255, 255};
+  bool markup = false;  // a character of a tag: no room, nothing drawn
+  int quadSize = 0;     // [Unit: px] > 0: the first character of a placeholder
 };
 
 struct TextLine {
@@ -66,6 +89,8 @@ struct TextLine {
   int x = 0;           // [Unit: px] left edge within the block (alignment applied)
   int y = 0;           // [Unit: px] top edge within the block
   int width = 0;       // [Unit: px]
+  int ascent = 0;      // [Unit: px] baseline below the top edge
+  int height = 0;      // [Unit: px] tallest character of the line
   int firstChar = 0;   // index of its first character in TextLayout::characters
   int charCount = 0;   // characters drawn on it (trimmed spaces not counted)
 };
@@ -83,6 +108,7 @@ struct TextLayout {
   bool ok = false;  // false when the font could not be used
   std::vector<TextLine> lines;
   std::vector<TextCharacter> characters;  // one per code point of the repaired text
+  std::vector<TextCharStyle> styles;      // rich text: one per character; else empty
   int lineHeight = 0;  // [Unit: px] height of one line of glyphs
   int width = 0;       // [Unit: px] widest line
   int height = 0;      // [Unit: px] top of the first to bottom of the last line
@@ -95,13 +121,17 @@ class TextGenerator {
   static std::string SanitizeUtf8(std::string_view text);
 
   static TextLayout Layout(std::string_view text, const TextGenerationSettings& settings);
+  // The styles of rich-text markup, one per code point of `text` (valid UTF-8).
+  static std::vector<TextCharStyle> ParseRichText(std::string_view text, const TextGenerationSettings& settings);
 
   // Appends the layout's quads to `out`: the block placed in `box` (local
   // units, y up) by the alignment, `unitsPerPixel` local units per device
-  // pixel, glyphs rasterised into `atlas` as needed, every vertex in `color`
-  // (alpha 0 for characters that draw nothing).
-  static void PopulateMesh(const TextLayout& layout, const TextGenerationSettings& settings, GlyphAtlas& atlas,
-                           const Rect& box, float unitsPerPixel, glm::u8vec4 color, VertexHelper& out);
+  // pixel, glyphs rasterised as needed, every vertex in `color` (or the
+  // markup's colour; alpha 0 for characters that draw nothing). [out]
+  // atlases: the glyph atlases the quads' texture indices refer to.
+  static void PopulateMesh(const TextLayout& layout, const TextGenerationSettings& settings, const Rect& box,
+                           float unitsPerPixel, glm::u8vec4 color, VertexHelper& out,
+                           std::vector<GlyphAtlas*>& atlases);
 };
 
 }  // namespace orv::engine

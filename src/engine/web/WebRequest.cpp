@@ -1,8 +1,19 @@
 // SPDX-License-Identifier: MIT
 // libcurl behind WebRequest. One multi handle for the process keeps the
 // running transfers (and a connection cache, so a long list of small files
-// reuses its connections); Pump() drives it without waiting, once per frame.
-// Each request owns its easy handle from Send until it is done.
+// reuses its connections). A worker thread owns it and moves the bytes as
+// they come, between frames too; Pump(), on the main thread once per frame,
+// takes over what the worker finished and publishes the progress counters,
+// so callers still see every change at a frame boundary and in the order
+// curl reported the completions.
+//
+// Hand-over: the main thread queues easy handles to add or remove and wakes
+// the worker (curl_multi_wakeup, the one call that may come from another
+// thread); the worker queues (handle, result) pairs as transfers end and
+// takes them out of the multi itself. While a transfer runs, its callbacks
+// (on the worker) write only the request's Impl; the request's own fields
+// are written on the main thread, at Pump and Finish. Each request owns its
+// easy handle from Send until it is done.
 #include "engine/web/WebRequest.h"
 
 #include <SDL.h>
@@ -14,12 +25,15 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -34,8 +48,16 @@ struct WebRequest::Impl {
   curl_mime* mime = nullptr;
   FILE* out = nullptr;
   std::string partPath;
+  std::string caFile;  // the extra CA file when sent (the worker's TLS set-up reads it)
   char errbuf[CURL_ERROR_SIZE] = {};
-  bool inMulti = false;
+  bool inMulti = false;  // main thread: handed to the worker and not yet taken back
+  // Written by curl's callbacks while the transfer runs; the request takes
+  // them over at Pump (the counters) and Finish (the rest).
+  std::vector<uint8_t> body;
+  std::atomic<int64_t> downloaded{0};
+  std::atomic<int64_t> expected{-1};
+  std::string statusLine;
+  std::vector<std::pair<std::string, std::string>> responseHeaders;
 
   ~Impl() {
     if (out) std::fclose(out);
@@ -53,9 +75,19 @@ namespace {
 
 struct Multi {
   CURLM* handle = nullptr;
+  // Main thread only.
   std::vector<std::shared_ptr<WebRequest>> running;
   int hookId = 0;
   std::string extraCaFile;
+  bool workerStarted = false;
+  std::thread worker;
+  std::atomic<bool> stopping{false};
+  // Shared with the worker, under `lock`.
+  std::mutex lock;
+  std::condition_variable removed;  // the worker took the handles of toRemove out
+  std::vector<CURL*> toAdd;
+  std::vector<CURL*> toRemove;
+  std::vector<std::pair<CURL*, CURLcode>> done;  // in the order curl reported them
 };
 
 void GlobalInit() {
@@ -72,6 +104,70 @@ Multi& TheMulti() {
     return x;
   }();
   return *m;
+}
+
+// The worker: adds and removes what the main thread queued, moves the bytes,
+// and queues each finished transfer (already out of the multi).
+void RunWorker(Multi& m) {
+  while (!m.stopping.load()) {
+    bool tookOut = false;
+    {
+      std::lock_guard lock(m.lock);
+      for (CURL* e : m.toAdd)
+        if (curl_multi_add_handle(m.handle, e) != CURLM_OK) m.done.emplace_back(e, CURLE_FAILED_INIT);
+      m.toAdd.clear();
+      for (CURL* e : m.toRemove) curl_multi_remove_handle(m.handle, e);  // fine when already out
+      tookOut = !m.toRemove.empty();
+      m.toRemove.clear();
+    }
+    if (tookOut) m.removed.notify_all();
+    int still = 0;
+    curl_multi_perform(m.handle, &still);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(m.handle, &left)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      CURL* e = msg->easy_handle;
+      const CURLcode code = msg->data.result;
+      curl_multi_remove_handle(m.handle, e);
+      std::lock_guard lock(m.lock);
+      m.done.emplace_back(e, code);
+    }
+    // Sleeps until a socket is ready, a timer of curl's is due or the main
+    // thread calls curl_multi_wakeup.
+    curl_multi_poll(m.handle, nullptr, 0, 1000, nullptr);
+  }
+}
+
+void StopWorker() {
+  Multi& m = TheMulti();
+  m.stopping = true;
+  curl_multi_wakeup(m.handle);
+  if (m.worker.joinable()) m.worker.join();
+}
+
+void StartWorker(Multi& m) {
+  if (m.workerStarted) return;
+  m.workerStarted = true;
+  m.worker = std::thread([&m] { RunWorker(m); });
+  // Stopped at exit before the libraries' own clean-up (OpenSSL's runs from
+  // an atexit handler registered at its start, before this one), so that no
+  // transfer still running touches what they free. Transfers still running
+  // then are left as they are.
+  std::atexit(StopWorker);
+}
+
+// Takes a handle back from the worker (a running transfer, or one queued to
+// start or already finished); afterwards no callback of it runs any more.
+void TakeBack(Multi& m, CURL* e) {
+  std::unique_lock lock(m.lock);
+  if (auto it = std::find(m.toAdd.begin(), m.toAdd.end(), e); it != m.toAdd.end()) {
+    m.toAdd.erase(it);
+    return;
+  }
+  m.toRemove.push_back(e);
+  curl_multi_wakeup(m.handle);
+  m.removed.wait(lock, [&] { return std::find(m.toRemove.begin(), m.toRemove.end(), e) == m.toRemove.end(); });
+  m.done.erase(std::remove_if(m.done.begin(), m.done.end(), [e](const auto& d) { return d.first == e; }), m.done.end());
 }
 
 void EnsureHook() {
@@ -143,35 +239,43 @@ void MultipartForm::AddBinaryData(std::string name, std::vector<uint8_t> data, s
 
 size_t WebRequest::Impl::OnWrite(char* ptr, size_t size, size_t nmemb, void* user) {
   auto* r = static_cast<WebRequest*>(user);
+  Impl& impl = *r->impl_;
   const size_t n = size * nmemb;
   if (r->handler_ == Handler::File) {
-    if (!r->impl_->out || std::fwrite(ptr, 1, n, r->impl_->out) != n) return 0;  // aborts: write error
+    if (!impl.out || std::fwrite(ptr, 1, n, impl.out) != n) return 0;  // aborts: write error
   } else {
-    r->body_.insert(r->body_.end(), reinterpret_cast<uint8_t*>(ptr), reinterpret_cast<uint8_t*>(ptr) + n);
+    if (impl.body.empty()) {
+      curl_off_t len = -1;
+      if (curl_easy_getinfo(impl.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &len) == CURLE_OK && len > 0 &&
+          len <= (curl_off_t{1} << 31))
+        impl.body.reserve(static_cast<size_t>(len));
+    }
+    impl.body.insert(impl.body.end(), reinterpret_cast<uint8_t*>(ptr), reinterpret_cast<uint8_t*>(ptr) + n);
   }
-  r->downloaded_ += static_cast<int64_t>(n);
-  if (r->expected_ < 0) {
+  impl.downloaded.fetch_add(static_cast<int64_t>(n), std::memory_order_relaxed);
+  if (impl.expected.load(std::memory_order_relaxed) < 0) {
     curl_off_t len = -1;
-    if (curl_easy_getinfo(r->impl_->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &len) == CURLE_OK && len >= 0)
-      r->expected_ = len;
+    if (curl_easy_getinfo(impl.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &len) == CURLE_OK && len >= 0)
+      impl.expected.store(len, std::memory_order_relaxed);
   }
   return n;
 }
 
 size_t WebRequest::Impl::OnHeader(char* ptr, size_t size, size_t nmemb, void* user) {
   auto* r = static_cast<WebRequest*>(user);
+  Impl& impl = *r->impl_;
   const size_t n = size * nmemb;
   std::string line(ptr, n);
   if (line.rfind("HTTP/", 0) == 0) {
     // A new response (after a redirect or a 100 Continue): forget the previous one.
-    r->statusLine_ = Trim(line);
-    r->responseHeaders_.clear();
-    r->expected_ = -1;
+    impl.statusLine = Trim(line);
+    impl.responseHeaders.clear();
+    impl.expected.store(-1, std::memory_order_relaxed);
     return n;
   }
   const size_t colon = line.find(':');
   if (colon != std::string::npos)
-    r->responseHeaders_.emplace_back(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
+    impl.responseHeaders.emplace_back(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
   return n;
 }
 
@@ -198,7 +302,7 @@ CURLcode WebRequest::Impl::OnSslContext(CURL*, void* sslctx, void* user) {
 WebRequest::WebRequest(std::string url, Handler handler) : url_(std::move(url)), handler_(handler) {}
 
 WebRequest::~WebRequest() {
-  if (impl_ && impl_->inMulti) curl_multi_remove_handle(TheMulti().handle, impl_->easy);
+  if (impl_ && impl_->inMulti) TakeBack(TheMulti(), impl_->easy);
 }
 
 std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
@@ -263,10 +367,10 @@ void WebRequest::Prepare() {
   // nobody mistakes their absence for a choice.
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-  const std::string& ca = TheMulti().extraCaFile;
-  if (!ca.empty()) {
+  impl_->caFile = TheMulti().extraCaFile;
+  if (!impl_->caFile.empty()) {
     curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &Impl::OnSslContext);
-    curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, &TheMulti().extraCaFile);
+    curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, &impl_->caFile);
     curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 0L);  // the cached store would carry the extra CA
   }
   if (timeoutSeconds_ > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds_));
@@ -296,6 +400,11 @@ void WebRequest::Prepare() {
 }
 
 void WebRequest::Finish(int code) {
+  body_ = std::move(impl_->body);
+  statusLine_ = std::move(impl_->statusLine);
+  responseHeaders_ = std::move(impl_->responseHeaders);
+  downloaded_ = impl_->downloaded.load();
+  expected_ = impl_->expected.load();
   if (impl_->out) {
     const bool closedOk = std::fclose(impl_->out) == 0;
     impl_->out = nullptr;
@@ -347,17 +456,17 @@ std::shared_ptr<WebRequest> WebRequest::Send() {
   started_ = true;
   Prepare();
   Multi& m = TheMulti();
-  if (curl_multi_add_handle(m.handle, impl_->easy) != CURLM_OK) {
-    Finish(CURLE_FAILED_INIT);
-    return self;
-  }
   impl_->inMulti = true;
   m.running.push_back(self);
   EnsureHook();
-  // Put the request on the wire now rather than at the next frame's pump;
-  // completions are still reported only by Pump, once per frame.
-  int still = 0;
-  curl_multi_perform(m.handle, &still);
+  StartWorker(m);
+  // The worker puts the request on the wire now; its completion is still
+  // reported only by Pump, once per frame.
+  {
+    std::lock_guard lock(m.lock);
+    m.toAdd.push_back(impl_->easy);
+  }
+  curl_multi_wakeup(m.handle);
   return self;
 }
 
@@ -382,7 +491,7 @@ void WebRequest::Abort() {
   auto self = shared_from_this();  // keep alive while it leaves the list
   Multi& m = TheMulti();
   if (impl_ && impl_->inMulti) {
-    curl_multi_remove_handle(m.handle, impl_->easy);
+    TakeBack(m, impl_->easy);
     impl_->inMulti = false;
   }
   if (impl_ && impl_->out) {
@@ -400,16 +509,18 @@ void WebRequest::Abort() {
 void WebRequest::Pump() {
   Multi& m = TheMulti();
   if (m.running.empty()) return;
-  int still = 0;
-  curl_multi_perform(m.handle, &still);
-  int left = 0;
-  while (CURLMsg* msg = curl_multi_info_read(m.handle, &left)) {
-    if (msg->msg != CURLMSG_DONE) continue;
-    WebRequest* raw = nullptr;
-    curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
-    const CURLcode code = msg->data.result;
-    curl_multi_remove_handle(m.handle, msg->easy_handle);
-    auto it = std::find_if(m.running.begin(), m.running.end(), [raw](const auto& p) { return p.get() == raw; });
+  std::vector<std::pair<CURL*, CURLcode>> finished;
+  {
+    std::lock_guard lock(m.lock);
+    finished.swap(m.done);
+  }
+  for (const auto& r : m.running) {
+    r->downloaded_ = r->impl_->downloaded.load(std::memory_order_relaxed);
+    r->expected_ = r->impl_->expected.load(std::memory_order_relaxed);
+  }
+  for (const auto& [easy, code] : finished) {
+    auto it = std::find_if(m.running.begin(), m.running.end(),
+                           [easy = easy](const auto& p) { return p->impl_ && p->impl_->easy == easy; });
     if (it == m.running.end()) continue;
     std::shared_ptr<WebRequest> r = *it;
     m.running.erase(it);

@@ -2,10 +2,12 @@
 // Web requests on libcurl's multi interface.
 //
 // A request is built (Get, GetTexture, GetFile, Post), started with Send(),
-// and then moves on by itself: the engine pumps every running transfer once
-// per frame on the main thread (a frame hook, right after the clock), so
-// everything a caller reads changes only between frames. A request is an
-// AsyncOperation, so a routine can wait for it:
+// and then moves on by itself: a worker thread moves its bytes as they come,
+// between frames too, and the engine's pump, once per frame on the main
+// thread (a frame hook, right after the clock), reports what finished and
+// the bytes received so far, so everything a caller reads changes only at
+// that pump, and completions come in the order the transfers ended. A
+// request is an AsyncOperation, so a routine can wait for it:
 //
 //   auto req = WebRequest::Get(url);
 //   co_yield req->Send();                 // resumes in the frame it is done
@@ -123,8 +125,9 @@ class WebRequest : public AsyncOperation, public std::enable_shared_from_this<We
   // One PEM file of CAs trusted in addition to the system's ("" for none).
   static void SetExtraCaFile(std::string path);
   static const std::string& extraCaFile();
-  // Runs every started transfer as far as it goes without waiting. The
-  // engine's frame hook calls this; tests without an engine may call it.
+  // Reports the transfers that ended since the last call (in the order they
+  // ended) and publishes the progress of the others. The engine's frame hook
+  // calls this; tests without an engine may call it.
   static void Pump();
   // Number of transfers started and not yet done.
   static int runningCount();

@@ -19,6 +19,12 @@ void BindEngineClasses() {
   ORV_BIND_ENGINE_CLASS(Texture);
   ORV_BIND_ENGINE_CLASS(Sprite);
   ORV_BIND_ENGINE_CLASS(Material);
+  ORV_BIND_ENGINE_CLASS(TextAsset);
+  ORV_BIND_ENGINE_CLASS(FontAsset);
+  ORV_BIND_ENGINE_CLASS(AudioClip);
+  ORV_BIND_ENGINE_CLASS(SpriteAtlas);
+  ORV_BIND_ENGINE_CLASS(ObjectTemplate);
+  ORV_BIND_ENGINE_CLASS(AssetBundle);
   ORV_BIND_ENGINE_CLASS(Renderer);
   ORV_BIND_ENGINE_CLASS(SpriteRenderer);
   ORV_BIND_ENGINE_CLASS(LineRenderer);
@@ -31,6 +37,12 @@ void BindEngineClasses() {
   ORV_BIND_ENGINE_CLASS(Application);
   ORV_BIND_ENGINE_CLASS(Screen);
   ORV_BIND_ENGINE_CLASS(Debug);
+  ORV_BIND_ENGINE_CLASS(RectTransform);
+  ORV_BIND_ENGINE_CLASS(Canvas);
+  ORV_BIND_ENGINE_CLASS(Graphic);
+  ORV_BIND_ENGINE_CLASS(Image);
+  ORV_BIND_ENGINE_CLASS(Text);
+  ORV_BIND_ENGINE_CLASS(RectMask2D);
 }
 
 }  // namespace orv::lua

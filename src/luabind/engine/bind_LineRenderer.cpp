@@ -13,12 +13,17 @@ using engine::LineRenderer;
 
 void BindLineRenderer() {
   Class<LineRenderer>("LineRenderer")
+      .Doc("Debug lines: a strip of points drawn with a width and colours from start to end.")
       .Base<engine::Renderer>()
       .Property("positionCount", &LineRenderer::positionCount, &LineRenderer::setPositionCount)
+      .Doc("How many points the strip has (new ones start at the origin).")
       .Method("SetPosition", &LineRenderer::SetPosition)
+      .Doc("Sets a point; an index out of range is ignored.", {"index", "position"})
       .Method("GetPosition", &LineRenderer::GetPosition)
+      .Doc("A point; the origin for an index out of range.", {"index"})
       .Property("material", +[](const LineRenderer& r) { return r.material(); },
-                +[](LineRenderer& r, std::shared_ptr<engine::Material> m) { r.setMaterial(std::move(m)); });
+                +[](LineRenderer& r, std::shared_ptr<engine::Material> m) { r.setMaterial(std::move(m)); })
+      .Doc("The blend (a Material).");
 }
 
 }  // namespace orv::lua

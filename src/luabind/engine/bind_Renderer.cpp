@@ -11,8 +11,10 @@ using engine::Renderer;
 
 void BindRenderer() {
   Class<Renderer>("Renderer")
+      .Doc("A component that draws in the world, sorted by layer, order in layer and depth.")
       .Base<engine::Component>()
-      .Property("sortingLayerName", &Renderer::sortingLayerName, &Renderer::setSortingLayerName);
+      .Property("sortingLayerName", &Renderer::sortingLayerName, &Renderer::setSortingLayerName)
+      .Doc("The sorting layer by name; an unknown name is refused with a warning.");
 }
 
 }  // namespace orv::lua

@@ -12,8 +12,11 @@ using engine::ScreenCapture;
 
 void BindScreenCapture() {
   Class<ScreenCapture>("ScreenCapture")
+      .Doc("The drawn frame as a texture or a PNG file.")
       .Static("CaptureScreenshot", &ScreenCapture::CaptureScreenshot)
-      .Static("CaptureScreenshotAsTexture", &ScreenCapture::CaptureScreenshotAsTexture);
+      .Doc("Writes the next frame as PNG to a name below the persistent data folder.", {"filename"})
+      .Static("CaptureScreenshotAsTexture", &ScreenCapture::CaptureScreenshotAsTexture)
+      .Doc("The last drawn frame as a new texture.");
 }
 
 }  // namespace orv::lua

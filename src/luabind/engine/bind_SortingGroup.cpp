@@ -11,8 +11,10 @@ using engine::SortingGroup;
 
 void BindSortingGroup() {
   Class<SortingGroup>("SortingGroup")
+      .Doc("Sorts the renderers below its object as one unit at the group's layer, order and depth.")
       .Base<engine::Component>()
-      .Property("sortingLayerName", &SortingGroup::sortingLayerName, &SortingGroup::setSortingLayerName);
+      .Property("sortingLayerName", &SortingGroup::sortingLayerName, &SortingGroup::setSortingLayerName)
+      .Doc("The sorting layer by name.");
 }
 
 }  // namespace orv::lua

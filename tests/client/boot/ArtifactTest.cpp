@@ -194,10 +194,12 @@ class ArtifactCipherLogTest : public ArtifactTest, public ::testing::WithParamIn
 std::string HexOf(const std::string& bytes, bool upper) {
   static const char* lower = "0123456789abcdef";
   static const char* higher = "0123456789ABCDEF";
+  const char* digits = upper ? higher : lower;
   std::string out;
-  for (unsigned char c : bytes) {
-    out += (upper ? higher : lower)[c >> 4];
-    out += (upper ? higher : lower)[c & 15];
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    out += digits[c >> 4];
+    out += digits[c & 15];
   }
   return out;
 }

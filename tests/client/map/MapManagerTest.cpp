@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "client/map/MapManager.h"
+#include "client/resources/OrvResource.h"
+#include "engine/assets/NavMeshAsset.h"
+#include "engine/assets/TextAsset.h"
 #include "engine/nav/NavMesh.h"
 #include "luabind/State.h"
 #include "support/TestEngine.h"
@@ -67,9 +70,9 @@ TEST_F(MapManagerTest, BlockTestAndShortBlockFiles) {
   MapManager::SetBlock(0, 2);
   EXPECT_FALSE(MapManager::IsBlock(0, 0)) << "only the value 1 blocks";
 
-  // A block file shorter than the grid builds navigation over the missing cells too.
+  // A block file shorter than the grid builds navigation over the missing cells too
+  // (and a build before the first frame takes the map's settings).
   MapManager::bGetNavmeshFromFile = false;
-  MapManager::SetBuildSettings();
   Grid(10, 6, {});
   std::vector<uint8_t> shortFile(12, 0);
   shortFile[11] = 1;
@@ -203,5 +206,59 @@ TEST_F(MapManagerTest, ScriptsConvertTestCellsAndMoveTargets) {
     MapManager.SetBlock(0, 1)
     assert(MapManager.IsBlock(0, 0))
   )", "=test"));
+}
+}  // namespace
+
+namespace {
+TEST_F(MapManagerTest, MapFilesArriveAsAssets) {
+  OrvResource::initialized = true;
+  OrvResource::instance();
+  MapManager::RequestMapList();
+  ASSERT_TRUE(OrvResource::assetRequests.count("Map_Info"));
+  EXPECT_EQ(OrvResource::assetRequests["Map_Info"].lockName, "map_always");
+
+  auto text = [](const std::string& name, std::string bytes) {
+    return std::make_shared<engine::TextAsset>(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  };
+  MapManager::OnMapList("Map_Info", nullptr);
+  EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "LoadAllMapData asset is null !"));
+  MapManager::OnMapList("Map_Info", std::make_shared<engine::NavMeshAsset>("Map_Info", std::vector<uint8_t>{}));
+  EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "LoadAllMapData text Error !! file:map_data"));
+  MapManager::OnMapList("Map_Info", text("Map_Info", "1001,160,96,10,6\n100000000,160,96,10,6"));
+  ASSERT_TRUE(MapManager::SelectMap("1001"));
+
+  // A map whose navigation comes from a file asks for both files.
+  MapManager::SetBuildSettings();
+  MapManager::LoadBlockRes("1001");
+  EXPECT_TRUE(OrvResource::assetRequests.count("Map_Block_1001"));
+  EXPECT_TRUE(OrvResource::assetRequests.count("Map_Block_1001_NavmeshData.asset"));
+  std::string grid(60, '\0');
+  grid[4] = grid[14] = grid[24] = 1;
+  MapManager::OnBlockAsset("Map_Block_1001", text("Map_Block_1001", grid));
+  EXPECT_TRUE(MapManager::IsBlock(4, 1));
+  EXPECT_FALSE(MapManager::bIsNavmeshReady) << "waits for the navigation file";
+  const auto prebuilt = MapManager::BuildNavMeshData()->ToBytes();
+  MapManager::OnNavMeshAsset("Map_Block_1001_NavmeshData.asset",
+                             std::make_shared<engine::NavMeshAsset>("n", prebuilt));
+  EXPECT_TRUE(MapManager::bIsNavmeshReady);
+
+  // A text where navigation data belongs: an error, then built from the grid.
+  MapManager::bIsNavmeshReady = false;
+  MapManager::OnNavMeshAsset("Map_Block_1001_NavmeshData.asset", text("n", "not navigation"));
+  EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "Navmesh Error, MapId: Map_Block_1001_NavmeshData.asset"));
+  EXPECT_TRUE(MapManager::bIsNavmeshReady);
+  EXPECT_EQ(engine::NavMesh::InstanceCount(), 1);
+
+  MapManager::OnBlockAsset("Map_Block_1001", nullptr);
+  EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "SetBlockRes asset is null !"));
+  MapManager::OnBlockAsset("Map_Block_1001", std::make_shared<engine::NavMeshAsset>("x", prebuilt));
+  EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "SetBlockRes Error, MapId: Map_Block_1001"));
+  EXPECT_TRUE(MapManager::IsBlock(4, 1)) << "a wrong block file leaves the grid";
+
+  // The room base map always builds from its grid.
+  ASSERT_TRUE(MapManager::SelectMap("100000000"));
+  MapManager::LoadBlockRes("100000000");
+  EXPECT_TRUE(OrvResource::assetRequests.count("Map_Block_100000000"));
+  EXPECT_FALSE(OrvResource::assetRequests.count("Map_Block_100000000_NavmeshData.asset"));
 }
 }  // namespace

@@ -359,7 +359,9 @@ TEST_F(ManPicFileTest, LoadsFromThePersistentFolderAndAnswersOnce) {
       ++calls;
       heard = n;
     });
-    runFrames(5);
+    // A missing file's read is a web request, which ends in real time.
+    pump([&] { return calls > 0; });
+    runFrames(3);
     EXPECT_EQ(calls, 1) << c.name;
     EXPECT_EQ(heard, c.name);
     EXPECT_EQ(f->m_bLoad, c.loads) << c.name;
@@ -415,9 +417,9 @@ TEST_F(ManPicFileTest, SpritesArePackedIntoAtlasPagesOnceWithTheirPivots) {
   EXPECT_EQ(p[0], 1);
   EXPECT_EQ(p[1], 2);
   EXPECT_EQ(p[2], 42);
-  // Pivot: (-(XOffset + PosX) / NewWidth, (NewHeight + YOffset + 192 - PosY) / NewHeight).
+  // Pivot: (-(XOffset + PosX) / NewWidth, (NewHeight + YOffset + PosY) / NewHeight).
   EXPECT_FLOAT_EQ(s->pivot().x, -4.0f / 3);
-  EXPECT_FLOAT_EQ(s->pivot().y, (3 + 5 + 192) / 3.0f);
+  EXPECT_FLOAT_EQ(s->pivot().y, (3 + 5 + 0) / 3.0f);
   EXPECT_FLOAT_EQ(s->pixelsPerUnit(), 100);
 
   // Lookup: the rest fallback and frame 0 beyond the count.

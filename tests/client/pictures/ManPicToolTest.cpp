@@ -139,3 +139,25 @@ TEST(ManPicToolTest, BadInputFailsWithAMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ManPicToolTest, ContentBuildTurnsPictureManifestsIntoListedFiles) {
+  test::TempDir tmp("orv-manpic");
+  fs::create_directories(tmp / "src/Pictures");
+  SavePng(tmp / "src/Pictures/sheet.png", Pattern(16, 8, 5));
+  test::WriteFile(tmp / "src/content.json", R"({"resourceVersion": "2.0.0"})");
+  test::WriteFile(tmp / "src/Pictures/cape.json", R"({"animations": [{"action": 0, "direction": 4,
+    "frames": [{"png": "sheet.png", "rect": [0, 0, 8, 8]}, {"png": "sheet.png", "rect": [8, 0, 8, 8]}]}]})");
+  std::string out;
+  ASSERT_EQ(Tool("content build " + (tmp / "src").string() + " " + (tmp / "tree").string(), &out), 0) << out;
+  const fs::path dir = tmp / "tree/TW/2.0.0/Pictures";
+  const std::string list = test::ReadFile(dir / "PictureList.txt");
+  EXPECT_EQ(list.rfind("man/cape.pic|", 0), 0u) << list;
+  auto f = std::make_shared<ManPicFile>();
+  ASSERT_TRUE(f->LoadManPicFile((dir / "man/cape.pic").string()));
+  EXPECT_EQ(f->GetFrameCount(0, 4), 2);
+  EXPECT_EQ(f->m_manpiclist[0]->PicFileHeaders()[1].NewWidth, 8) << "a frame is a cell of the sheet";
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/gfx/Material.h"
+#include "engine/gfx/SortingGroup.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/SpriteRenderer.h"
 #include "engine/gfx/Texture.h"
@@ -245,7 +246,7 @@ TEST_F(ManPic_Role_ShowTest, GetNontransparentRectFollowsRunsFromTheCentre) {
 }
 
 TEST_F(ManPic_Role_ShowTest, MultiRendererShowsEachLayersOwnSprites) {
-  Put("body.pic", {200, 0, 0, 255}, 10, 20);
+  Put("body.pic", {200, 0, 0, 255}, 10, 20, 3, 5, 1, 2);
   Put("coat.pic", {0, 0, 200, 255}, 4, 4);
   auto* show = Make();
   show->SetMode("MultiRenderer");
@@ -253,6 +254,7 @@ TEST_F(ManPic_Role_ShowTest, MultiRendererShowsEachLayersOwnSprites) {
   ASSERT_TRUE(show->spriteRendererSets);
   auto& set = *show->spriteRendererSets;
   EXPECT_FALSE(show->MapRender()->enabled());
+  EXPECT_NE(show->gameObject()->GetComponent<engine::SortingGroup>(), nullptr);
   EXPECT_EQ(set.r_dressPic[3]->gameObject()->name(), "r_dressPic_3");
   EXPECT_FLOAT_EQ(set.r_dressPic[3]->transform()->localPosition().z, -0.00005f);
   EXPECT_EQ(set.r_dress2Pic[1]->gameObject()->name(), "r_dressPic2_1");
@@ -265,15 +267,51 @@ TEST_F(ManPic_Role_ShowTest, MultiRendererShowsEachLayersOwnSprites) {
   auto* body = show->m_dressPic[0].get();
   EXPECT_EQ(set.r_dressPic[0]->sprite(), body->GetSprite(Action_Rest, show->m_Dir, 1));
   EXPECT_EQ(set.r_dressPic[2]->sprite(), show->m_dressPic[2]->GetSprite(Action_Rest, show->m_Dir, 1));
-  // Anchor -65280: column 64, row -63.
-  EXPECT_FLOAT_EQ(set.r_dressPic[0]->transform()->localPosition().x, 0.64f);
-  EXPECT_FLOAT_EQ(set.r_dressPic[0]->transform()->localPosition().y, -0.63f);
+  // Anchor -65280 is canvas pixel (64, -64); the sprite covers what the
+  // single-sprite canvas gives the layer: left column 64 + PosX + XOffset,
+  // top edge PosY + YOffset rows below the anchor (y up, the display's
+  // origin at the canvas's top-left corner).
+  const auto* r0 = set.r_dressPic[0].get();
+  const glm::vec3 at = r0->transform()->localPosition();
+  EXPECT_FLOAT_EQ(at.x, 0.64f);
+  EXPECT_FLOAT_EQ(at.y, -0.64f);
+  EXPECT_NEAR(at.x + r0->sprite()->boundsMin().x, (64 + 3 + 1) * 0.01f, 1e-5);
+  EXPECT_NEAR(at.y + r0->sprite()->boundsMax().y, -(64 + 5 + 2) * 0.01f, 1e-5);
+  EXPECT_NEAR(at.y + r0->sprite()->boundsMin().y, -(64 + 5 + 2 + 20) * 0.01f, 1e-5);
   show->SetManPicDataFile(1, 2, "");
   show->ManPic_Show_Update();
   EXPECT_FALSE(set.r_dressPic[2]->enabled());
   EXPECT_EQ(set.r_dressPic[2]->sprite(), nullptr);
   show->ManPic_Show_Mode_MultiRenderer_Clear();
   EXPECT_EQ(set.r_dressPic[0]->sprite(), nullptr);
+}
+
+TEST_F(ManPic_Role_ShowTest, TheMoveToolsSpriteLandsWhereTheCanvasDrawsIt) {
+  Put("body.pic", {200, 0, 0, 255}, 8, 8, 40, 40);  // out of the tool's way
+  Put("horse.pic", {0, 0, 200, 255}, 12, 6, 5, 9, 3, 4);  // PosX 5, PosY 9, XOffset 3, YOffset 4
+  auto* single = Make();
+  auto* multi = Make();
+  for (auto* s : {single, multi}) {
+    s->SetManPicDataFile(1, 0, "body.pic");
+    s->SetManPicDataFile(3, 0, "horse.pic");
+    s->Set_MoveTool_Pos_Bas(ManPic_Role_Show::GetRawOff(64, -64));
+    s->m_ManID = 1;
+  }
+  single->SetMode("SingleSprite");
+  multi->SetMode("MultiRenderer");
+  single->ManPic_Show_Update();
+  multi->ManPic_Show_Update();
+  // In the canvas the tool's own PosX/PosY cancel: left column 64 + XOffset,
+  // top edge YOffset rows below the anchor row 64.
+  const auto& tex = *single->m_Role3D;
+  EXPECT_EQ(At(tex, 67, 68).b, 201);
+  EXPECT_EQ(At(tex, 66, 68).a, 0);
+  EXPECT_EQ(At(tex, 67, 67).a, 0);
+  const auto* tool = multi->spriteRendererSets->r_MoveTool.get();
+  ASSERT_TRUE(tool->sprite());
+  const glm::vec3 at = tool->transform()->localPosition();
+  EXPECT_NEAR(at.x + tool->sprite()->boundsMin().x, 0.67f, 1e-5);
+  EXPECT_NEAR(at.y + tool->sprite()->boundsMax().y, -0.68f, 1e-5);
 }
 
 TEST_F(ManPic_Role_ShowTest, ALayerLostFromTheCacheIsReportedAndRequestedAgain) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "client/core/CommonUtils.h"
@@ -284,6 +285,7 @@ TEST_F(ResourceServerTest, UpdateFetchesChangedFilesAndRecordsThem) {
   EXPECT_FLOAT_EQ(OrvResource::need_download_sizeKB, 600 / 1024.0f);
   EXPECT_EQ(orv::test::ReadFile(Local("a.bin")), a);
   EXPECT_FALSE(fs::exists(Local("d/b.bin")));
+  EXPECT_EQ(server().RequestCount("/QDX/u/c.bin"), 0);  // one file at a time
   server().Release("/QDX/u/d/b.bin");
   ASSERT_TRUE(pump([&] { return done; }));
   EXPECT_TRUE(OrvResource::loaded);
@@ -304,6 +306,38 @@ TEST_F(ResourceServerTest, UpdateFetchesChangedFilesAndRecordsThem) {
   EXPECT_EQ(orv::test::ReadFile(Local("list.txt")),
             "a.bin|" + orv::CommonUtils::MD5(a) + "\nd/b.bin|" + orv::CommonUtils::MD5(b) + "\nc.bin|" +
                 orv::CommonUtils::MD5(c) + "\n");
+}
+
+// With update.requestsInFlight N, N requests run at once, and files are still
+// checked, stored and recorded in list order: a later file that arrives first
+// waits for the earlier ones.
+TEST_F(ResourceServerTest, SeveralRequestsInFlightStillStoreAndRecordInListOrder) {
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"a", "1"}, {"b", "22"}, {"c", "333"}, {"d", "4444"}, {"e", "55555"}};
+  Publish("u/", files);
+  orv::Settings::Set("update.requestsInFlight", 3);
+  server().Hold("/QDX/u/a");
+  setFrameSeconds(0.0);  // no stall window runs out while a is held
+  bool done = false;
+  StartUpdate(done);
+  ASSERT_TRUE(pump([&] {
+    return server().WaitingCount("/QDX/u/a") == 1 && server().RequestCount("/QDX/u/b") == 1 &&
+           server().RequestCount("/QDX/u/c") == 1;
+  }));
+  runFrames(10);
+  EXPECT_EQ(server().RequestCount("/QDX/u/d"), 0);  // three at once
+  EXPECT_FALSE(fs::exists(Local("b")));             // waits for a
+  EXPECT_EQ(orv::test::ReadFile(Local("list.txt")), "");
+  server().Release("/QDX/u/a");
+  ASSERT_TRUE(pump([&] { return done; }));
+  std::string list;
+  for (const auto& [k, v] : files) {
+    EXPECT_EQ(orv::test::ReadFile(Local(k)), v) << k;
+    list += Line(k, v);
+  }
+  EXPECT_EQ(orv::test::ReadFile(Local("list.txt")), list);
+  EXPECT_EQ(OrvResource::download_size, 15);
+  EXPECT_EQ(OrvResource::loadFiles, 5);
 }
 
 // A finished request is looked at in the next frame, not at the next fixed
@@ -373,7 +407,7 @@ TEST_F(ResourceServerTest, FiltersSubFoldersAndRefusedKeys) {
   server().SetFile("/QDX/u/sub/y/b.bin", s);
   server().SetFile("/QDX/u/sub/list.txt", Line("y/b.bin", s) + "../evil|" + orv::CommonUtils::MD5(s) + "|30\n");
   bool done = false;
-  StartUpdate(done, {"^y/", "([bad"}, false, "sub/");
+  StartUpdate(done, {"^\\u0079/", "([bad"}, false, "sub/");  // "^y/", written .NET-style
   ASSERT_TRUE(pump([&] { return done; }));
   EXPECT_TRUE(log().Contains(LogLevel::Error, "Regex Filter Error : ([bad"));
   EXPECT_TRUE(log().Contains(LogLevel::Error, "List Item Refused!! item:../evil"));
@@ -492,8 +526,17 @@ TEST_F(ResourceServerTest, AFileStallingEveryTimeEndsTheUpdateWithLoadDataError)
   int errors = 0;
   OrvResource::onLoadDataError = [&] { ++errors; };
   bool done = false;
-  setFrameSeconds(1.0);  // the stall window is 30 s of the engine clock
+  // Each attempt reaches the server with the engine clock standing still; then
+  // the stall window (30 s of the engine clock) goes by in frames of 1 s.
+  setFrameSeconds(0.0);
   StartUpdate(done);
+  for (int attempt = 1; attempt <= 4; ++attempt) {
+    ASSERT_TRUE(pump([&] { return server().RequestCount("/QDX/u/a") == attempt; })) << attempt;
+    setFrameSeconds(1.0);  // the window runs out on the engine clock alone
+    ASSERT_TRUE(runUntil([&] { return log().Count(LogLevel::Error, "Time Out, File ReLoad: https://") == attempt; }))
+        << attempt;
+    setFrameSeconds(0.0);
+  }
   ASSERT_TRUE(pump([] { return OrvResource::state() == OrvResource::EState::LoadDataError; }));
   runFrames(5);
   EXPECT_EQ(server().RequestCount("/QDX/u/a"), 4);
@@ -513,13 +556,25 @@ TEST_F(ResourceServerTest, ARetriedFileDoesNotMakeTheProgressGoBack) {
   stall.times = 1;
   server().SetFault("/QDX/u/a", stall);
   bool done = false;
-  setFrameSeconds(1.0);
-  StartUpdate(done);
   std::vector<float> progress;
-  ASSERT_TRUE(pump([&] {
+  auto until = [&](const std::function<bool()>& pred) {
+    return pump([&] {
+      progress.push_back(OrvResource::loadProgress);
+      return pred();
+    });
+  };
+  // The first attempt delivers its 600 bytes with the engine clock standing
+  // still, stalls through 30 s of frames of 1 s, and the retry runs to its end.
+  setFrameSeconds(0.0);
+  StartUpdate(done);
+  ASSERT_TRUE(until([] { return OrvResource::download_size >= 600; }));
+  setFrameSeconds(1.0);
+  ASSERT_TRUE(runUntil([&] {
     progress.push_back(OrvResource::loadProgress);
-    return done;
+    return log().Count(LogLevel::Error, "Time Out, File ReLoad: https://") == 1;
   }));
+  setFrameSeconds(0.0);
+  ASSERT_TRUE(until([&] { return done; }));
   EXPECT_EQ(server().RequestCount("/QDX/u/a"), 2);
   while (!progress.empty() && progress.back() == 0.0f) progress.pop_back();  // the reset at the end
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));

@@ -126,6 +126,9 @@ TEST_F(TextureTest, BytesThatAreNoPictureFailAndLeaveTheTextureAsItWas) {
   const std::vector<uint8_t> junk = {0x89, 'P', 'N', 'G', 0, 1, 2, 3};
   EXPECT_FALSE(t->LoadImage(junk));
   EXPECT_FALSE(t->LoadImage({}));
+  // Only PNG and JPEG are decoded: a picture in another format SDL2_image knows is refused.
+  const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><rect width='4' height='4'/></svg>";
+  EXPECT_FALSE(t->LoadImage(std::vector<uint8_t>(svg.begin(), svg.end())));
   EXPECT_EQ(t->width(), 2);
   EXPECT_EQ(t->GetPixel(0, 0), Color::White());
   EXPECT_EQ(Texture::FromImage(junk), nullptr);

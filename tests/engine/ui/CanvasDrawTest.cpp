@@ -3,6 +3,7 @@
 // masks and a batched canvas, and the batcher's two ways of drawing agreeing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 #include <string>
@@ -88,6 +89,32 @@ TEST_F(CanvasDrawTest, LatinAndCjkTextInMixedSizes) {
   small->setAlignment(TextAnchor::LowerRight);
   runFrames(1);
   ExpectGolden("text_mixed.png");
+}
+
+TEST_F(CanvasDrawTest, RichTextMixesSizesStylesColoursAndPlaceholders) {
+  Fill(Box("bg", canvas->transform(), 0, 0, kW, kH), Color::FromBytes(24, 28, 40));
+  Text* t = Label(Box("rich", canvas->transform(), 10, 20, 300, 170),
+                  "<size=34>大</size>字 <b>Bold</b> <i>italic</i> <color=#ffcc00>金色</color>\n"
+                  "icon <quad id=1 a=emoji s=smile w=24 h=24 c=1 o=0 size=24 /> after, "
+                  "<size=12>small 小字</size> <color=#ff668880>half</color>",
+                  20, Color::White());
+  t->setSupportRichText(true);
+  runFrames(1);
+  // Something to show where the placeholder is: a square over its quad.
+  const auto& v = t->mesh().vertices();
+  const size_t q = t->text().find("<quad");
+  ASSERT_NE(q, std::string::npos);
+  const size_t c = static_cast<size_t>(std::count_if(t->text().begin(), t->text().begin() + static_cast<long>(q),
+                                                     [](char ch) { return (ch & 0xC0) != 0x80; }));
+  const glm::vec2 tl = v[c * 4].position, br = v[c * 4 + 2].position;
+  // Anchored at the text's pivot, where its mesh coordinates start.
+  RectTransform* icon = RectTransform::Create("icon", t->transform());
+  icon->setAnchors(t->rectTransform()->pivot(), t->rectTransform()->pivot());
+  icon->setSizeDelta({br.x - tl.x, tl.y - br.y});
+  icon->setAnchoredPosition((tl + br) * 0.5f);
+  Fill(icon, Color::FromBytes(90, 200, 160));
+  runFrames(1);
+  ExpectGolden("rich_text.png");
 }
 
 TEST_F(CanvasDrawTest, AMaskClipsQuadsTextAndRayCastsToItsRect) {

@@ -119,6 +119,83 @@ TEST_F(UiMeshTest, TextHasFourVerticesPerCharacterInTextOrder) {
   EXPECT_LT(v[16].position.y, v[0].position.y) << "the character after the line feed is on the next line";
 }
 
+TEST_F(UiMeshTest, RichTextKeepsFourVerticesPerTagCharacterAndStylesTheRest) {
+  Text* t = AddText("rich", "<b>A</b>B<color=#ff0000>C</color>");
+  t->setSupportRichText(true);
+  runFrames(1);
+  const auto& v = t->mesh().vertices();
+  ASSERT_EQ(v.size(), 33u * 4) << "tag characters keep their vertices";
+  auto quad = [&](int c) { return &v[static_cast<size_t>(c) * 4]; };
+  for (int c : {0, 1, 2, 4, 5, 6, 7, 9, 10, 23, 25, 32}) {
+    EXPECT_EQ(quad(c)[0].color.a, 0) << "markup draws nothing, character " << c;
+    EXPECT_EQ(quad(c)[0].position, quad(c)[2].position) << "markup takes no room, character " << c;
+  }
+  const UIVertex* a = quad(3);
+  const UIVertex* b = quad(8);
+  const UIVertex* c = quad(24);
+  EXPECT_GT(a[0].color.a, 0);
+  EXPECT_NE(a[0].texture, b[0].texture) << "bold draws from the bold glyph page";
+  EXPECT_EQ(c[0].color, glm::u8vec4(255, 0, 0, 255));
+  EXPECT_EQ(b[0].color, glm::u8vec4(50, 50, 50, 255)) << "the text colour outside the colour tag";
+  EXPECT_GT(b[0].position.x, a[1].position.x - 0.01f);
+
+  // A quad placeholder is a square of its size at the tag's first character.
+  Text* q = AddText("quad", "x<quad id=1 a=emoji s=smile w=30 h=30 c=1 o=0 size=24 />y");
+  q->setSupportRichText(true);
+  runFrames(1);
+  const auto& qv = q->mesh().vertices();
+  const auto& ql = q->CurrentLayout();
+  ASSERT_EQ(qv.size(), ql.characters.size() * 4);
+  const glm::vec2 tl = qv[4].position, br = qv[6].position;
+  EXPECT_NEAR(br.x - tl.x, 24.0f, 0.01f);
+  EXPECT_NEAR(tl.y - br.y, 24.0f, 0.01f);
+  EXPECT_EQ(qv[4].color.a, 0);
+  const size_t y = ql.characters.size() - 1;
+  EXPECT_EQ(ql.characters[y].x - ql.characters[1].x, 24) << "the next character after the square";
+
+  // Mixed sizes: the line grows to the tallest, glyphs share the baseline.
+  Text* plain = AddText("plain", "aBc");
+  Text* big = AddText("big", "a<size=40>B</size>c");
+  big->setSupportRichText(true);
+  runFrames(1);
+  EXPECT_GT(big->preferredHeight(), plain->preferredHeight() * 1.6f);
+  const auto& bv = big->mesh().vertices();
+  const size_t bIndex = 10;  // after "a<size=40>"
+  EXPECT_GT(bv[bIndex * 4].position.y - bv[bIndex * 4 + 2].position.y,
+            1.6f * (plain->mesh().vertices()[4].position.y - plain->mesh().vertices()[6].position.y));
+  EXPECT_NE(bv[bIndex * 4].texture, bv[0].texture);
+}
+
+TEST_F(UiMeshTest, MalformedMarkupIsShownAsText) {
+  const struct {
+    const char* text;
+    int drawn;  // glyphs with ink
+  } cases[] = {
+      {"<b", 2},
+      {"a</b>", 5},
+      {"<i>a</b>", 5},
+      {"<color=#zz0000>x", 16},
+      {"<color=red>x", 12},
+      {"<size=abc>x", 11},
+      {"<size=0>x", 9},
+      {"<quad size=5>", 12},  // no closing "/": text (the space draws nothing)
+      {"<<b>>", 2},
+      {"<b>open", 4},
+      {"<size=99999999999>x", 1 + 18},
+  };
+  for (const auto& c : cases) {
+    Text* t = AddText("m", c.text);
+    t->setSupportRichText(true);
+    runFrames(1);
+    int drawn = 0;
+    const auto& v = t->mesh().vertices();
+    for (size_t i = 0; i < v.size(); i += 4) drawn += v[i].color.a > 0;
+    EXPECT_EQ(drawn, c.drawn) << c.text;
+    EXPECT_EQ(v.size(), t->CurrentLayout().characters.size() * 4) << c.text;
+    t->gameObject()->SetActive(false);
+  }
+}
+
 TEST_F(UiMeshTest, ModifiersEditTheBuiltMeshInComponentOrderAndMarkItDirty) {
   RectTransform* rt = RectTransform::Create("img", canvas->transform());
   rt->setSizeDelta({100, 50});

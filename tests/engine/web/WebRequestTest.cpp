@@ -78,13 +78,21 @@ TEST_F(WebRequestTest, GetIsPumpedByTheFrameLoopAndResumesAWaitingRoutine) {
   EXPECT_EQ(server.Requests()[0].query, "45000.5");
 }
 
-TEST_F(WebRequestTest, NothingMovesWithoutAFrame) {
-  server.SetFile("/a", "x");
+// The bytes move between frames; what the request reports changes only at
+// the frame pump.
+TEST_F(WebRequestTest, BytesMoveBetweenFramesAndAreReportedAtThePump) {
+  server.SetFile("/a", std::string(3000, 'x'));
   auto r = WebRequest::Get(server.origin() + "/a")->Send();
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(HttpTestServer::WaitFor([&] { return server.RequestCount("/a") == 1; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the answer is in by now
   EXPECT_FALSE(r->isDone());
-  EXPECT_EQ(server.RequestCount("/a"), 0);  // not even connected: nobody pumped
-  EXPECT_TRUE(pumpUntilDone(r));
+  EXPECT_EQ(r->downloadedBytes(), 0);
+  EXPECT_EQ(WebRequest::runningCount(), 1);
+  runFrames(1);
+  EXPECT_TRUE(r->isDone());
+  EXPECT_EQ(r->result(), WebRequest::Result::Success);
+  EXPECT_EQ(r->downloadedBytes(), 3000);
+  EXPECT_EQ(r->data().size(), 3000u);
 }
 
 TEST_F(WebRequestTest, BytesReceivedGrowWhileTheRequestRuns) {

@@ -4,16 +4,88 @@
 -- restored.
 local Greeter = require("Logic/Demo/Greeter")
 local GameServer = require("Logic/Demo/GameServer")
+local Characters = require("Logic/Demo/Characters")
 
 LuaArtifact = LuaArtifact or {}
 
 local frames = 0
 
+-- What the bundles gave: the data table's rows, shown in the base font.
+local items = {}
+local label
+
+local function ShowText()
+  if not label then return end
+  local parts = {}
+  for _, item in ipairs(items) do parts[#parts + 1] = item.name .. " " .. item.price end
+  label.text = "Loaded from bundles: " .. table.concat(parts, ", ")
+end
+
+-- A data table: int32 count, then per row a byte-counted name and an int32 price.
+local function OnItems(name, reader)
+  local n = reader:ReadInt32()
+  for i = 1, n do
+    local len = reader:ReadByte()
+    items[#items + 1] = { name = reader:ReadString(len), price = reader:ReadInt32() }
+  end
+  Debug.Log("Demo: " .. name .. " has " .. n .. " rows")
+  ShowText()
+end
+
+local function OnFont(name, font)
+  if not font then return end
+  local canvas = GameObject.New("DemoCanvas")
+  canvas:AddComponent("Canvas")
+  local go = GameObject.New("DemoText")
+  go.transform:SetParent(canvas.transform, false)
+  local rt = go:AddComponent("RectTransform")
+  rt.anchorMin = Vector2.New(0.5, 0)
+  rt.anchorMax = Vector2.New(0.5, 0)
+  rt.sizeDelta = Vector2.New(900, 60)
+  rt.anchoredPosition = Vector2.New(0, 90)
+  label = go:AddComponent("Text")
+  label.font = name
+  label.fontSize = 30
+  label.alignment = "MiddleCenter"
+  label.color = Color.New(1, 0.95, 0.6, 1)
+  ShowText()
+  Debug.Log("Demo: text in the base font " .. name)
+end
+
+local function OnHero(name, texture)
+  if not texture then return end
+  local go = GameObject.New("DemoHero")
+  go.transform.localPosition = Vector3.New(-3.2, -0.6, 0)
+  go.transform.localScale = Vector3.New(2.5, 2.5, 1)
+  local renderer = go:AddComponent("SpriteRenderer")
+  renderer.sprite = name
+  Debug.Log("Demo: sprite " .. name .. " from its bundle")
+end
+
+local function OnBadge(name, template)
+  if not template then return end
+  local badge = template:Instantiate()
+  Debug.Log("Demo: template " .. name .. " built " .. badge.name)
+end
+
+local function OnBundles()
+  -- The index the update just fetched, then the base fonts (they stay loaded
+  -- under their own locks) and the demo's assets.
+  OrvResource.loadSourceList()
+  OrvResource.LoadRes("font_common", "demo", OnFont)
+  OrvResource.LoadRes("hero", "demo", OnHero)
+  OrvResource.LoadRes("badge", "demo", OnBadge)
+  OrvResource.LoadData("demo_items", OnItems, "rows")
+end
+
 local function OnBasePackage(what)
   local welcome = OrvResource.ReadText("Z_AssetsBundleData/Welcome.txt", true)
   Debug.Log("Demo: " .. what .. " installed; Welcome.txt has " .. #welcome .. " bytes")
-  -- With the resources in place, log in to the game server.
+  -- With the resources in place, log in to the game server, and fetch the
+  -- asset bundles and their index like any other update.
   GameServer.Start()
+  local folder = "TW/" .. OrvResource.resourceVersion .. "/Bundles/"
+  OrvResource.DownLoadUpdateUrl(folder, "BundleList.txt", false, false, nil, "", OnBundles, {})
 end
 
 function LuaArtifact.Initialize()
@@ -23,10 +95,12 @@ function LuaArtifact.Initialize()
   -- the persistent data folder as they arrive. Only what changed is fetched.
   local folder = "TW/" .. OrvResource.resourceVersion .. "/BasePackage/"
   OrvResource.DownLoadUpdateUrl(folder, "BasePackageList.txt", true, false, nil, "", OnBasePackage, { "the base package" })
+  Characters.Start()
 end
 
 function LuaArtifact.Update()
   frames = frames + 1
+  Characters.Update(Time.deltaTime)
   if frames == 1 then
     Debug.Log("Demo: first LuaArtifact.Update")
   end
