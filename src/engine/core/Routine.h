@@ -158,8 +158,16 @@ class Wait {
   Wait(std::shared_ptr<T> obj)
       : kind_(obj ? Kind::Object : Kind::NextFrame), payload_(std::shared_ptr<YieldObject>(std::move(obj))) {}
 
-  Wait(Wait&&) noexcept = default;
-  Wait& operator=(Wait&&) noexcept = default;
+  // Moves skip the payload when neither side has one (the common case).
+  Wait(Wait&& o) noexcept : kind_(o.kind_), seconds_(o.seconds_) {
+    if (o.payload_.index() != 0) payload_ = std::move(o.payload_);
+  }
+  Wait& operator=(Wait&& o) noexcept {
+    kind_ = o.kind_;
+    seconds_ = o.seconds_;
+    if (payload_.index() != 0 || o.payload_.index() != 0) payload_ = std::move(o.payload_);
+    return *this;
+  }
 
   Kind kind() const { return kind_; }
   bool isNextFrame() const { return kind_ == Kind::NextFrame; }
