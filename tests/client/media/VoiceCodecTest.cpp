@@ -2,9 +2,12 @@
 #include "client/media/VoiceCodec.h"
 
 #include <gtest/gtest.h>
+#include <speex/speex.h>
+#include <speex/speex_header.h>
 #include <zlib.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <numbers>
@@ -12,10 +15,14 @@
 #include <vector>
 
 #include "support/TestEngine.h"
+#include "support/TestFiles.h"
 
 using namespace orv;
 using orv::engine::LogLevel;
+using orv::test::ReadFile;
 using orv::test::ScopedLogCapture;
+using orv::test::TempDir;
+using orv::test::WriteFile;
 
 namespace {
 
@@ -76,6 +83,28 @@ std::vector<uint8_t> VoiceFile(int32_t declared, const std::vector<uint8_t>& buf
   return file;
 }
 
+// One Ogg page (RFC 3533) holding one whole packet.
+std::string OggPage(uint8_t flags, uint64_t granule, uint32_t sequence, const std::string& packet) {
+  std::string page = "OggS";
+  page += '\0';
+  page += static_cast<char>(flags);
+  for (int i = 0; i < 8; ++i) page += static_cast<char>(granule >> (8 * i));
+  for (uint32_t v : {0x566F6963u, sequence, 0u})
+    for (int i = 0; i < 4; ++i) page += static_cast<char>(v >> (8 * i));
+  std::string lacing(packet.size() / 255, '\xFF');
+  lacing += static_cast<char>(packet.size() % 255);
+  EXPECT_LE(lacing.size(), 255u);
+  page += static_cast<char>(lacing.size());
+  page += lacing + packet;
+  uint32_t crc = 0;  // polynomial 0x04C11DB7, not reflected, over the page with its CRC field 0
+  for (unsigned char c : page) {
+    crc ^= static_cast<uint32_t>(c) << 24;
+    for (int b = 0; b < 8; ++b) crc = crc & 0x80000000u ? crc << 1 ^ 0x04C11DB7u : crc << 1;
+  }
+  for (int i = 0; i < 4; ++i) page[22 + i] = static_cast<char>(crc >> (8 * i));
+  return page;
+}
+
 // The signal-to-noise ratio of `decoded` against `reference`, in dB, at the
 // codec delay (searched over 0..400 samples) that gives the best figure.
 double BestSnrDb(const std::vector<float>& reference, const std::vector<float>& decoded, size_t usable) {
@@ -128,6 +157,49 @@ TEST(VoiceCodecTest, SpeechRoundTripsAtTheDeclaredLengthWithinTheMeasuredNoise) 
 
   // A fresh codec state per call: the same file decodes to the same samples.
   EXPECT_EQ(codec.Decompress(*file, encodedCount), decoded);
+}
+
+// The Speex stream inside the file is plain Speex: wrapped as one packet of
+// all its frames in an Ogg Speex file, the reference decoder turns it into the
+// same samples.
+TEST(VoiceCodecTest, TheReferenceDecoderReadsTheSameSamples) {
+  if (std::system("command -v speexdec >/dev/null 2>&1") != 0) GTEST_SKIP() << "speexdec is not installed";
+  const int n = 2 * 8000 + 50;
+  VoiceCodec codec;
+  int32_t encodedCount = 0;
+  const auto file = codec.Compress(SpeechLike(n), encodedCount);
+  ASSERT_TRUE(file);
+  const auto ours = codec.Decompress(*file, encodedCount);
+  ASSERT_TRUE(ours);
+  const int frames = codec.encodedSamples / 160;
+  const auto buffer = Inflate(*file, static_cast<size_t>(n) + 1);
+
+  SpeexHeader header;
+  speex_init_header(&header, VoiceCodec::RecordFrequency, 1, &speex_nb_mode);
+  header.frames_per_packet = frames;
+  int headerSize = 0;
+  char* headerPacket = speex_header_to_packet(&header, &headerSize);
+  std::string ogg = OggPage(0x02, 0, 0, std::string(headerPacket, static_cast<size_t>(headerSize)));
+  speex_header_free(headerPacket);
+  const std::string vendor = "orv";
+  std::string comments(1, static_cast<char>(vendor.size()));
+  comments += std::string(3, '\0') + vendor + std::string(4, '\0');
+  ogg += OggPage(0, 0, 1, comments);
+  ogg += OggPage(0x04, static_cast<uint64_t>(frames) * 160, 2,
+                 std::string(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(encodedCount)));
+
+  TempDir dir;
+  WriteFile(dir / "voice.spx", ogg);
+  const std::string command = "speexdec --quiet '" + (dir / "voice.spx").string() + "' '" +
+                              (dir / "voice.raw").string() + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string raw = ReadFile(dir / "voice.raw");
+  ASSERT_EQ(raw.size(), static_cast<size_t>(codec.encodedSamples) * 2);
+  for (int i = 0; i < codec.encodedSamples; ++i) {
+    int16_t s;
+    std::memcpy(&s, raw.data() + 2 * i, 2);
+    ASSERT_EQ(static_cast<float>(s) / 32767.0f, (*ours)[static_cast<size_t>(i)]) << "sample " << i;
+  }
 }
 
 TEST(VoiceCodecTest, ShortAndSilentRecordings) {
