@@ -162,14 +162,16 @@ std::optional<std::vector<float>> VoiceCodec::Decompress(std::span<const uint8_t
   z.avail_out = static_cast<uInt>(buffer.size());
   const int ret = inflate(&z, Z_FINISH);
   const uLong inflated = z.total_out;
+  const bool full = z.avail_out == 0;
+  const std::string zlibMessage = z.msg ? std::string(": ") + z.msg : std::string();
   inflateEnd(&z);
   if (ret != Z_STREAM_END) {
-    if (z.avail_out == 0)
+    if (full)
       Refuse("the gzip stream holds more than the " + std::to_string(n) + " bytes the sample count declares");
     else if (ret == Z_BUF_ERROR)
       Refuse("the gzip stream is truncated");
     else
-      Refuse(std::string("the gzip stream is corrupt") + (z.msg ? std::string(": ") + z.msg : std::string()));
+      Refuse("the gzip stream is corrupt" + zlibMessage);
     return std::nullopt;
   }
   if (inflated != static_cast<uLong>(n)) {
