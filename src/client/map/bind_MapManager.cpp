@@ -41,60 +41,101 @@ ORV_LUA_BINDING(MapManager) {
   using namespace orv;
   using P = std::shared_ptr<sMapPos>;
   lua::Class<sMapPos>("sMapPos")
+      .Doc("A block cell (or, from WorldToMap, a map pixel).")
       .Constructor<>()
+      .Doc("Cell (0, 0).")
       .Property("x", &sMapPos::x)
-      .Property("y", &sMapPos::y);
+      .Doc("Column (or pixel x).")
+      .Property("y", &sMapPos::y)
+      .Doc("Row (or pixel y).");
   lua::Class<sMapData>("sMapData")
+      .Doc("One entry of the map list.")
       .Constructor<>()
+      .Doc("An empty entry.")
       .Property("MapId", &sMapData::MapId)
+      .Doc("The map id (the list's key).")
       .Property("Width", &sMapData::Width)
+      .Doc("Width in map pixels.")
       .Property("Height", &sMapData::Height)
+      .Doc("Height in map pixels.")
       .Property("Block_W", &sMapData::Block_W)
-      .Property("Block_H", &sMapData::Block_H);
+      .Doc("Block grid columns.")
+      .Property("Block_H", &sMapData::Block_H)
+      .Doc("Block grid rows.");
 
   lua::Class<MapManager>("MapManager")
+      .Doc("The current map: map list, block grid, navigation data and the coordinate conversions.")
       .Base<engine::Component>()
       .Constant("ROOMBASENUM", MapManager::ROOMBASENUM)
+      .Doc("First map id of a room map.")
       .Constant("ROOMBASENUM_Max", MapManager::ROOMBASENUM_Max)
+      .Doc("Last map id of a room map.")
       .Constant("CheckMoveTargetSampleCount", MapManager::CheckMoveTargetSampleCount)
+      .Doc("Probes of the blocked-target search.")
       .StaticVariable("cMapEleAssetName", &MapManager::cMapEleAssetName)
+      .Doc("Name pattern of a map's own bundle.")
       .StaticVariable("cRes_Map_Data", &MapManager::cRes_Map_Data)
+      .Doc("Bundle of the map list and block files.")
       .StaticVariable("cRes_LockName_always", &MapManager::cRes_LockName_always)
+      .Doc("Lock name of the map list, block and navigation files.")
       .StaticVariable("cRes_LockName", &MapManager::cRes_LockName)
+      .Doc("Prefix of the per-map lock name.")
       .StaticVariable("cView_Pice_Size", &MapManager::cView_Pice_Size)
+      .Doc("Margin of the draw rectangle and wallpaper piece size, map pixels.")
       .StaticVariable("cMapRatio", &MapManager::cMapRatio)
+      .Doc("World units per map pixel.")
       .StaticVariable("cMapRatioRevert", &MapManager::cMapRatioRevert)
+      .Doc("Map pixels per world unit.")
       .StaticVariable("cFlt_MaP_Base_Z", &MapManager::cFlt_MaP_Base_Z)
+      .Doc("Depth of the wallpaper and depth scale.")
       .StaticVariable("cFlt_MaP_Ele_Z", &MapManager::cFlt_MaP_Ele_Z)
+      .Doc("Element depth (not used by the client).")
       .StaticVariable("cDble_Interval_Time", &MapManager::cDble_Interval_Time)
+      .Doc("Role display period, ms.")
       .StaticVariable("cDble_Role_Move_Time", &MapManager::cDble_Role_Move_Time)
+      .Doc("Role movement period, ms.")
       .StaticVariable("cDble_Ele_Time", &MapManager::cDble_Ele_Time)
+      .Doc("Element and door animation period, ms.")
       .StaticVariable("cCheck_Over_Time", &MapManager::cCheck_Over_Time)
+      .Doc("Load-completion check period, ms.")
       .StaticVariable("cFlt_Block_Size", &MapManager::cFlt_Block_Size)
+      .Doc("Block cell side in world units.")
       .StaticVariable("MapID", &MapManager::MapID)
+      .Doc("The current map id.")
       .StaticProperty("NowMap", +[] { return std::make_shared<sMapData>(MapManager::m_nowMap); })
+      .Doc("The current map list entry (a copy).")
       .Static("WorldToMapGrid", +[](const glm::vec3& p) { return P(new sMapPos(MapManager::WorldToMapGrid(p))); })
+      .Doc("The cell of a world point (rows of the map come out <= 0).", {"aPos"})
       .Static("WorldToMapGridAbs", +[](const glm::vec3& p) { return P(new sMapPos(MapManager::WorldToMapGridAbs(p))); })
+      .Doc("The block cell of a world point on the map.", {"aPos"})
       .Static("MapGridToWorld", &MapManager::MapGridToWorld)
+      .Doc("The world centre of a cell.", {"x", "y"})
       .Static("MapToWorld", +[](double x, double y) {
         return MapManager::MapToWorld(static_cast<uint16_t>(x), static_cast<uint16_t>(y));
       })
+      .Doc("A map pixel as a world point.", {"x", "y"})
       .Static("WorldToMap", +[](const glm::vec3& p) { return P(new sMapPos(MapManager::WorldToMap(p))); })
+      .Doc("The map pixel of a world point.", {"aPos"})
       .Static("IsBlock", &MapManager::IsBlock)
+      .Doc("Whether a cell is blocked (outside the map is).", {"x", "y"})
       .Static("SetBlock", +[](int32_t index, int32_t value) { MapManager::SetBlock(index, static_cast<uint8_t>(value)); })
+      .Doc("Writes one byte of the block grid (the navigation data is not rebuilt).", {"index", "value"})
       .Static("BuildNavMesh", &MapManager::BuildNavMesh)
+      .Doc("Builds the navigation data from the block grid.")
       .Static("CheckMoveTarget",
               +[](const glm::vec3& goal) {
                 MoveTarget t{false, goal, {}, 0};
                 t.ok = MapManager::CheckMoveTarget(t.goal, t.cell, t.offset);
                 return t;
               })
+      .Doc("Moves a blocked target to a walkable cell: ok, the goal, its cell and the probe offset.", {"agoal"})
       .Static("CheckMoveTarget",
               +[](const glm::vec3& goal, int32_t offset) {
                 MoveTarget t{false, goal, {}, offset};
                 t.ok = MapManager::CheckMoveTarget(t.goal, t.cell, t.offset);
                 return t;
               })
+      .Doc("", {"agoal", "offset"})
       // The forms with the cell argument fill that object too.
       .Static("CheckMoveTarget",
               +[](const glm::vec3& goal, P cell) {
@@ -103,10 +144,12 @@ ORV_LUA_BINDING(MapManager) {
                 if (cell) *cell = t.cell;
                 return t;
               })
+      .Doc("", {"agoal", "aGol"})
       .Static("CheckMoveTarget", +[](const glm::vec3& goal, P cell, int32_t offset) {
         MoveTarget t{false, goal, {}, offset};
         t.ok = MapManager::CheckMoveTarget(t.goal, t.cell, t.offset);
         if (cell) *cell = t.cell;
         return t;
-      });
+      })
+      .Doc("", {"agoal", "aGol", "offset"});
 }

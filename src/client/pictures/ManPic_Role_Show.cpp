@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/gfx/Material.h"
+#include "engine/gfx/SortingGroup.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/SpriteRenderer.h"
 #include "engine/gfx/Texture.h"
@@ -87,6 +88,9 @@ bool DynamicAtlasInfo::AddSprite(const std::shared_ptr<Texture>& texture, int32_
 // ---- SpriteRendererSets ----------------------------------------------------------
 
 SpriteRendererSets::SpriteRendererSets(SpriteRenderer& mainRenderer) {
+  // The layers sort as one picture among the other renderers.
+  if (!mainRenderer.gameObject()->GetComponent<engine::SortingGroup>())
+    mainRenderer.gameObject()->AddComponent<engine::SortingGroup>();
   mainRenderer.setEnabled(false);
   engine::Transform* parent = mainRenderer.transform();
   auto make = [&](const std::string& name, float z) {

@@ -3,6 +3,7 @@
 
 #include "client/core/ProjectSetting.h"
 #include "client/scripting/ScriptPackage.h"
+#include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -36,6 +37,8 @@ void Lua::Teardown() {
   }
   luaLooper.reset();
   luaState.reset();
+  // Assets only the closed state held (a restart's old scripts) go with it.
+  engine::Resources::UnloadUnusedAssets();
   // A driver still attached to the host's object goes too.
   if (instance && instance->gameObject()) {
     for (const auto& c : instance->gameObject()->components()) {

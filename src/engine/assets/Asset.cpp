@@ -69,18 +69,19 @@ std::shared_ptr<Object> DecodeAsset(AssetSource src, AssetType wanted) {
       return Sprite::Create(tex, Rect{0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())},
                             {0.5f, 0.5f}, 100.0f, name);
     }
-    const std::string text(src.bytes.begin(), src.bytes.end());
+    // The JSON kinds read their bytes as text; the others keep them as they are.
+    auto text = [&] { return std::string(src.bytes.begin(), src.bytes.end()); };
     switch (stored) {
       case AssetType::Material: {
-        const auto j = nlohmann::json::parse(text);
+        const auto j = nlohmann::json::parse(text());
         const std::string blend = j.value("blend", std::string("Default"));
         auto m = std::make_shared<Material>(blend == "Additive" ? BlendMode::Additive : BlendMode::Alpha, name);
         if (auto c = j.find("color"); c != j.end() && c->is_array() && c->size() == 4)
           m->setColor(Color{(*c)[0].get<float>(), (*c)[1].get<float>(), (*c)[2].get<float>(), (*c)[3].get<float>()});
         return m;
       }
-      case AssetType::SpriteAtlas: return SpriteAtlas::Parse(name, text, src);
-      case AssetType::ObjectTemplate: return std::make_shared<ObjectTemplate>(name, text, src.resolve);
+      case AssetType::SpriteAtlas: return SpriteAtlas::Parse(name, text(), src);
+      case AssetType::ObjectTemplate: return std::make_shared<ObjectTemplate>(name, text(), src.resolve);
       case AssetType::TextAsset: return std::make_shared<TextAsset>(name, std::move(src.bytes));
       case AssetType::AudioClip: {
         if (AudioClip::Sniff(src.bytes) == AudioClip::Format::Unknown) return refuse("not OGG or WAV data");

@@ -31,6 +31,7 @@
 #include "engine/assets/Asset.h"
 #include "engine/assets/BundleTable.h"
 #include "engine/core/Object.h"
+#include "engine/core/TypeInfo.h"
 
 namespace orv::engine {
 
@@ -39,6 +40,8 @@ class AssetBundleRequest;
 
 class AssetBundle final : public Object {
  public:
+  // Scripts see the object as what it is, wherever it is handed out.
+  const TypeInfo& Type() const override { return TypeOf<AssetBundle>(); }
   // The file's bytes and checked table, shared with the worker threads.
   struct Data {
     std::string path;

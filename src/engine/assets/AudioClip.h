@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "engine/assets/Asset.h"
+#include "engine/core/TypeInfo.h"
 
 namespace orv::engine {
 
 class AudioClip final : public Asset {
  public:
+  // Scripts see the object as what it is, wherever it is handed out.
+  const TypeInfo& Type() const override { return TypeOf<AudioClip>(); }
   enum class Format : uint8_t { Unknown, Ogg, Wav };
 
   AudioClip(std::string name, std::vector<uint8_t> bytes);

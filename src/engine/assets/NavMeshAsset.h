@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/assets/Asset.h"
+#include "engine/core/TypeInfo.h"
 
 namespace orv::engine {
 
@@ -17,6 +18,8 @@ class NavMeshData;
 
 class NavMeshAsset final : public Asset {
  public:
+  // Scripts see the object as what it is, wherever it is handed out.
+  const TypeInfo& Type() const override { return TypeOf<NavMeshAsset>(); }
   NavMeshAsset(std::string name, std::vector<uint8_t> bytes);
 
   const std::vector<uint8_t>& bytes() const { return bytes_; }

@@ -30,6 +30,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/Asset.h"
+#include "engine/core/TypeInfo.h"
 
 namespace orv::engine {
 
@@ -38,6 +39,8 @@ class Transform;
 
 class ObjectTemplate final : public Asset {
  public:
+  // Scripts see the object as what it is, wherever it is handed out.
+  const TypeInfo& Type() const override { return TypeOf<ObjectTemplate>(); }
   // Throws std::exception when the text is not a template (not JSON, no
   // object list, objects without ids or with unknown parents).
   ObjectTemplate(std::string name, const std::string& json,

@@ -58,9 +58,9 @@ AssetType Resources::AssetTypeForFile(std::string_view path) {
   if (EndsWith(path, ".ttf") || EndsWith(path, ".otf")) return AssetType::Font;
   if (EndsWith(path, ".ogg") || EndsWith(path, ".wav")) return AssetType::AudioClip;
   if (EndsWith(path, ".nav")) return AssetType::NavMeshData;
-  if (EndsWith(path, ".mat.json")) return AssetType::Material;
-  if (EndsWith(path, ".atlas.json")) return AssetType::SpriteAtlas;
-  if (EndsWith(path, ".prefab.json")) return AssetType::ObjectTemplate;
+  if (EndsWith(path, ".mat") || EndsWith(path, ".mat.json")) return AssetType::Material;
+  if (EndsWith(path, ".atlas") || EndsWith(path, ".atlas.json")) return AssetType::SpriteAtlas;
+  if (EndsWith(path, ".prefab") || EndsWith(path, ".prefab.json")) return AssetType::ObjectTemplate;
   return AssetType::TextAsset;
 }
 

@@ -29,7 +29,8 @@ class Resources {
   static std::string Folder();
   // The asset type a source file is stored as, by its extension (.png .jpg
   // .jpeg: Texture; .ttf .otf: Font; .ogg .wav: AudioClip; .nav: NavMeshAsset;
-  // .mat.json: Material; .atlas.json: SpriteAtlas; .prefab.json: ObjectTemplate;
+  // .mat: Material; .atlas: SpriteAtlas; .prefab: ObjectTemplate (each JSON,
+  // also with ".json" after it, whose asset key then keeps ".prefab");
   // anything else: TextAsset).
   static AssetType AssetTypeForFile(std::string_view path);
 

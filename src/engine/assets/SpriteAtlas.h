@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/assets/Asset.h"
+#include "engine/core/TypeInfo.h"
 
 namespace orv::engine {
 
@@ -23,6 +24,8 @@ class Texture;
 
 class SpriteAtlas final : public Asset {
  public:
+  // Scripts see the object as what it is, wherever it is handed out.
+  const TypeInfo& Type() const override { return TypeOf<SpriteAtlas>(); }
   explicit SpriteAtlas(std::string name);
   ~SpriteAtlas() override;
 

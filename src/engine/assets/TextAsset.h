@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "engine/assets/Asset.h"
+#include "engine/core/TypeInfo.h"
 
 namespace orv::engine {
 
 class TextAsset final : public Asset {
  public:
+  // Scripts see the object as what it is, wherever it is handed out.
+  const TypeInfo& Type() const override { return TypeOf<TextAsset>(); }
   TextAsset(std::string name, std::vector<uint8_t> bytes);
 
   const std::vector<uint8_t>& bytes() const { return bytes_; }

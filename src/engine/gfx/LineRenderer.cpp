@@ -73,12 +73,19 @@ void LineRenderer::Render(RenderContext& ctx) {
 
 ORV_TYPE(LineRenderer, Renderer) {
   type.Field("positions", &LineRenderer::positions, &LineRenderer::SetPositions)
+      .Doc("The points of the line.")
       .Field("startWidth", &LineRenderer::startWidth)
+      .Doc("Width at the first point, in world units.")
       .Field("endWidth", &LineRenderer::endWidth)
+      .Doc("Width at the last point, in world units.")
       .Field("startColor", &LineRenderer::startColor)
+      .Doc("Colour at the first point.")
       .Field("endColor", &LineRenderer::endColor)
+      .Doc("Colour at the last point.")
       .Field("useWorldSpace", &LineRenderer::useWorldSpace)
+      .Doc("Points are world positions (else local to the object).")
       .Field("loop", &LineRenderer::loop)
+      .Doc("Joins the last point back to the first.")
       .Asset("material", "Material", &LineRenderer::material, &LineRenderer::setMaterial);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/core/Object.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/gfx/Color.h"
 
 namespace orv::engine {
@@ -18,6 +19,8 @@ enum class BlendMode { Alpha = 0, Additive = 1 };
 
 class Material final : public Object {
  public:
+  // Scripts see the object as what it is, wherever it is handed out.
+  const TypeInfo& Type() const override { return TypeOf<Material>(); }
   explicit Material(BlendMode mode = BlendMode::Alpha, std::string name = "");
   // A copy named "<name> (Instance)".
   Material(const Material& other);

@@ -34,7 +34,9 @@ void SortingGroup::EnabledStateChanged(bool enabled) {
 
 ORV_TYPE(SortingGroup, Component) {
   type.Field("sortingOrder", &SortingGroup::sortingOrder)
-      .Field("sortingLayerID", &SortingGroup::sortingLayerID, &SortingGroup::setSortingLayerID);
+      .Doc("Order of the whole group within its sorting layer.")
+      .Field("sortingLayerID", &SortingGroup::sortingLayerID, &SortingGroup::setSortingLayerID)
+      .Doc("The sorting layer the group draws in.");
 }
 
 }  // namespace orv::engine

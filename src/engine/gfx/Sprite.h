@@ -21,6 +21,7 @@
 #include <string>
 
 #include "engine/core/Object.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/ui/Rect.h"
 
 namespace orv::engine {
@@ -29,6 +30,8 @@ class Texture;
 
 class Sprite final : public Object {
  public:
+  // Scripts see the object as what it is, wherever it is handed out.
+  const TypeInfo& Type() const override { return TypeOf<Sprite>(); }
   Sprite(std::shared_ptr<Texture> texture, const Rect& rect, glm::vec2 pivot, float pixelsPerUnit);
 
   // A sprite over `rect` of `texture`; nullptr with an error log line when

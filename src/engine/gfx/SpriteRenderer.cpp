@@ -54,8 +54,11 @@ void SpriteRenderer::Render(RenderContext& ctx) {
 ORV_TYPE(SpriteRenderer, Renderer) {
   type.Asset("sprite", "Sprite", &SpriteRenderer::sprite, &SpriteRenderer::setSprite)
       .Field("color", &SpriteRenderer::color, &SpriteRenderer::setColor)
+      .Doc("The colour the sprite is tinted with.")
       .Field("flipX", &SpriteRenderer::flipX)
+      .Doc("Mirrors the sprite left to right.")
       .Field("flipY", &SpriteRenderer::flipY)
+      .Doc("Mirrors the sprite top to bottom.")
       .Asset("material", "Material", &SpriteRenderer::material, &SpriteRenderer::setMaterial);
 }
 

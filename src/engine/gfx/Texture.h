@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/gfx/Color.h"
 
 struct SDL_Texture;
@@ -46,6 +47,8 @@ enum class FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 };
 
 class Texture final : public Object {
  public:
+  // Scripts see the object as what it is, wherever it is handed out.
+  const TypeInfo& Type() const override { return TypeOf<Texture>(); }
   // [Limit: 0 < width, height <= kMaxSize] Out-of-range sizes are clamped to
   // 1..kMaxSize. Pixels start transparent black (all bytes 0).
   Texture(int width, int height, TextureFormat format = TextureFormat::RGBA32, bool mipChain = false);

@@ -227,8 +227,11 @@ void Canvas::DrawOverlay(RenderContext& ctx) {
 
 ORV_TYPE(Canvas, Component) {
   type.Field("sortingOrder", &Canvas::sortingOrder)
+      .Doc("Order among the root canvases; higher draws later.")
       .Field("referenceResolution", &Canvas::referenceResolution)
-      .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+      .Doc("The screen size the layout is authored for, in pixels.")
+      .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+      .Doc("0 scales with the screen width, 1 with its height, in between a blend.");
 }
 
 }  // namespace orv::engine

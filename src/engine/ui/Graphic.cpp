@@ -103,7 +103,10 @@ void Graphic::PopulateMesh(VertexHelper& vh) {
 SDL_Texture* Graphic::MainTexture(RenderDevice& /*device*/, int /*index*/) { return nullptr; }
 
 ORV_TYPE(Graphic, Component) {
-  type.Field("color", &Graphic::color, &Graphic::setColor).Field("raycastTarget", &Graphic::raycastTarget);
+  type.Field("color", &Graphic::color, &Graphic::setColor)
+      .Doc("The colour its mesh is tinted with.")
+      .Field("raycastTarget", &Graphic::raycastTarget)
+      .Doc("Whether pointer events can hit it.");
 }
 
 }  // namespace orv::engine

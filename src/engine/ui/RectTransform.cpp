@@ -165,10 +165,15 @@ bool RectTransform::ContainsWorldPoint(glm::vec2 point) {
 
 ORV_TYPE(RectTransform, Transform) {
   type.Field("anchorMin", &RectTransform::anchorMin, &RectTransform::setAnchorMin)
+      .Doc("Lower-left anchor, as a fraction of the parent's rectangle.")
       .Field("anchorMax", &RectTransform::anchorMax, &RectTransform::setAnchorMax)
+      .Doc("Upper-right anchor, as a fraction of the parent's rectangle.")
       .Field("pivot", &RectTransform::pivot, &RectTransform::setPivot)
+      .Doc("The point it is placed and rotated by, as a fraction of its own size.")
       .Field("sizeDelta", &RectTransform::sizeDelta, &RectTransform::setSizeDelta)
-      .Field("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::setAnchoredPosition);
+      .Doc("Size beyond the span between the anchors, in pixels.")
+      .Field("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::setAnchoredPosition)
+      .Doc("Position of the pivot relative to the anchors, in pixels.");
 }
 
 }  // namespace orv::engine

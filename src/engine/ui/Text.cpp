@@ -209,14 +209,23 @@ ORV_TYPE(Text, Graphic) {
       .Enum<VerticalWrapMode>("VerticalWrapMode",
                               {{"Truncate", VerticalWrapMode::Truncate}, {"Overflow", VerticalWrapMode::Overflow}})
       .Field("text", &Text::text, &Text::setText)
+      .Doc("The text shown.")
       .Asset("font", "Font", &Text::font, &Text::setFont)
+      .Doc("The font, by asset name.")
       .Field("fontSize", &Text::fontSize, &Text::setFontSize)
+      .Doc("Size of the glyphs in pixels.")
       .Field("fontStyle", &Text::fontStyle, &Text::setFontStyle)
+      .Doc("Normal, bold, italic or both.")
       .Field("lineSpacing", &Text::lineSpacing, &Text::setLineSpacing)
+      .Doc("Line height as a multiple of the font's.")
       .Field("alignment", &Text::alignment, &Text::setAlignment)
+      .Doc("Where the lines sit in the rectangle.")
       .Field("horizontalOverflow", &Text::horizontalOverflow, &Text::setHorizontalOverflow)
+      .Doc("Wrap long lines, or let them overflow.")
       .Field("verticalOverflow", &Text::verticalOverflow, &Text::setVerticalOverflow)
-      .Field("supportRichText", &Text::supportRichText, &Text::setSupportRichText);
+      .Doc("Cut lines below the rectangle, or let them overflow.")
+      .Field("supportRichText", &Text::supportRichText, &Text::setSupportRichText)
+      .Doc("Whether markup tags (b, i, color, size, quad) are read.");
 }
 
 }  // namespace orv::engine

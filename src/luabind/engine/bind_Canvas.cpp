@@ -9,7 +9,11 @@ namespace orv::lua {
 
 void BindCanvas() {
   using engine::Canvas;
-  Class<Canvas>("Canvas").Base<engine::Component>().Property("scaleFactor", &Canvas::scaleFactor);
+  Class<Canvas>("Canvas")
+      .Doc("The root of a UI tree, drawn over the world in its own pass.")
+      .Base<engine::Component>()
+      .Property("scaleFactor", &Canvas::scaleFactor)
+      .Doc("The scale it draws at, from the reference resolution and the screen.");
 }
 
 }  // namespace orv::lua

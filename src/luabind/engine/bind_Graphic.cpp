@@ -10,10 +10,14 @@ namespace orv::lua {
 void BindGraphic() {
   using engine::Graphic;
   Class<Graphic>("Graphic")
+      .Doc("A UI element drawn from a mesh that is rebuilt only when marked.")
       .Base<engine::Component>()
       .Method("SetAllDirty", &Graphic::SetAllDirty)
+      .Doc("Marks its layout and mesh for rebuilding before the next frame is drawn.")
       .Method("SetVerticesDirty", &Graphic::SetVerticesDirty)
-      .Method("SetLayoutDirty", &Graphic::SetLayoutDirty);
+      .Doc("Marks its mesh for rebuilding.")
+      .Method("SetLayoutDirty", &Graphic::SetLayoutDirty)
+      .Doc("Marks its layout for rebuilding.");
 }
 
 }  // namespace orv::lua

@@ -6,6 +6,6 @@
 
 namespace orv::lua {
 
-void BindImage() { Class<engine::Image>("Image").Base<engine::Graphic>(); }
+void BindImage() { Class<engine::Image>("Image").Doc("A UI picture: a sprite or a plain colour.").Base<engine::Graphic>(); }
 
 }  // namespace orv::lua

@@ -6,6 +6,8 @@
 
 namespace orv::lua {
 
-void BindRectMask2D() { Class<engine::RectMask2D>("RectMask2D").Base<engine::Component>(); }
+void BindRectMask2D() { Class<engine::RectMask2D>("RectMask2D")
+      .Doc("Clips the UI elements below it to its rectangle.")
+      .Base<engine::Component>(); }
 
 }  // namespace orv::lua

@@ -10,8 +10,10 @@ namespace orv::lua {
 void BindRectTransform() {
   using engine::RectTransform;
   Class<RectTransform>("RectTransform")
+      .Doc("The rectangle a UI element fills, placed by anchors, pivot and offsets.")
       .Base<engine::Transform>()
-      .Method("StretchToParent", &RectTransform::StretchToParent);
+      .Method("StretchToParent", &RectTransform::StretchToParent)
+      .Doc("Fills the parent's rectangle exactly.");
 }
 
 }  // namespace orv::lua

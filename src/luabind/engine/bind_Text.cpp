@@ -10,9 +10,12 @@ namespace orv::lua {
 void BindText() {
   using engine::Text;
   Class<Text>("Text")
+      .Doc("A UI text, one quad per character over a glyph atlas.")
       .Base<engine::Graphic>()
       .Property("preferredWidth", &Text::preferredWidth)
-      .Property("preferredHeight", &Text::preferredHeight);
+      .Doc("The width the text needs on one line, in pixels.")
+      .Property("preferredHeight", &Text::preferredHeight)
+      .Doc("The height the text needs at its width, in pixels.");
 }
 
 }  // namespace orv::lua

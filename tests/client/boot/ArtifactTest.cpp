@@ -17,6 +17,9 @@
 #include "client/scripting/LuaHelper.h"
 #include "engine/platform/Application.h"
 #include "client/scripting/ScriptPackage.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/BundleWriter.h"
+#include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/ui/LogViewer.h"
@@ -240,5 +243,63 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CipherCase{"Valid", "k3y-of-16-bytes!", "iv-of-16-bytes!!"},
                       CipherCase{"WrongLength", "short-key", "an-iv-of-seventeen"}),
     [](const ::testing::TestParamInfo<CipherCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Loads a bundle after each boot; the test restarts the client from the script.
+const char* kRestartMain = R"(
+LuaArtifact = {}
+function LuaArtifact.Initialize()
+  OrvResource.loadSourceList()
+  OrvResource.LoadRes("item", "keep", function(name, asset) LuaArtifact.loaded = asset ~= nil end)
+end
+function LuaArtifact.Update() end
+)";
+
+class ArtifactRestartTest : public ArtifactTest {};
+
+TEST_F(ArtifactRestartTest, RestartFromAScriptTwiceLeavesNothingOfTheEarlierBoots) {
+  WriteScript(folders().streaming() / "Lua/Logic/LuaArtifact.lua", kRestartMain);
+  const fs::path initial = folders().streaming() / "InitialAsset/AssetsBundles_ANDROID";
+  engine::BundleWriter w;
+  w.Add("data/item.bytes", engine::AssetType::TextAsset, {'x', 'y'});
+  const auto bytes = w.ToBytes();
+  test::WriteFile(initial / "data/item.ab", std::string(bytes.begin(), bytes.end()));
+  test::WriteFile(initial / "ResourceList.txt",
+                  R"({"version":"1","bundles":{"item":{"name":"item","path":"data/item.ab","assets":["data/item.bytes"]}}})");
+
+  Boot();
+  auto booted = [] {
+    if (Artifact::state() != Artifact::EState::HotfixRunning || !Lua::luaState) return false;
+    auto r = Lua::LazyDoFunction("LuaArtifactProbe", "Loaded", {});
+    return r && !r->empty() && (*r)[0].asBool();
+  };
+  auto probe = [] { Lua::DoString("LuaArtifactProbe = { Loaded = function() return LuaArtifact.loaded end }"); };
+  ASSERT_TRUE(pump([&] { return Artifact::state() == Artifact::EState::HotfixRunning; }));
+  probe();
+  ASSERT_TRUE(pump(booted));
+  runFrames(3);
+  const int objects = engine::Object::LiveCount();
+  EXPECT_EQ(engine::AssetBundle::OpenCount(), 1u);
+  const auto* firstState = Lua::luaState.get();
+  engine::Handle<engine::Object> firstAsset(engine::Resources::FindLoaded("item", engine::AssetType::TextAsset).get());
+  ASSERT_TRUE(firstAsset);
+
+  for (int round = 1; round <= 2; ++round) {
+    Lua::DoString("Artifact.Restart()");
+    EXPECT_EQ(Artifact::state(), Artifact::EState::None) << round;
+    ASSERT_TRUE(pump([] { return Artifact::state() == Artifact::EState::HotfixRunning; })) << round;
+    probe();
+    ASSERT_TRUE(pump(booted)) << round;
+    runFrames(3);
+    EXPECT_FALSE(firstAsset) << "the first boot's asset was freed, round " << round;
+    EXPECT_EQ(engine::AssetBundle::OpenCount(), 1u) << "only this boot's bundle is open, round " << round;
+    EXPECT_EQ(OrvResource::bundleRequests.size(), 1u) << round;
+    EXPECT_EQ(engine::Object::LiveCount(), objects) << "no engine object of an earlier boot survives, round " << round;
+  }
+  EXPECT_NE(Lua::luaState.get(), firstState) << "a new Lua state";
+}
 
 }  // namespace

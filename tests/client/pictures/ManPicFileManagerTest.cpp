@@ -83,7 +83,8 @@ TEST_F(ManPicFileManagerTest, RequestsDuringALoadShareItAndAreAnsweredNewestFirs
 TEST_F(ManPicFileManagerTest, AFailedLoadAnswersEveryRequesterOnceWithNoFileAndIsForgotten) {
   ManPicFileManager::LoadManPic("gone.pic", Record(), {lua::Value(1)});
   ManPicFileManager::LoadManPic("gone.pic", Record(), {lua::Value(2)});
-  runFrames(5);
+  // The failed read is a web request, which ends in real time.
+  ASSERT_TRUE(pump([&] { return answers.size() >= 2; }));
   ASSERT_EQ(answers.size(), 2u);
   EXPECT_EQ(answers[0].tag, 2);
   EXPECT_EQ(answers[0].file, nullptr);
@@ -140,7 +141,8 @@ TEST_F(ManPicFileManagerTest, AHandlerThatRequestsMoreIsNotVisitedByTheSameWalk)
     ManPicFileManager::LoadManPic("late2.pic", [&](auto&&...) { ++inner; });
   });
   ManPicFileManager::LoadManPic("late.pic", Record(), {lua::Value(7)});
-  runFrames(5);
+  ASSERT_TRUE(pump([&] { return inner == 2; }));
+  runFrames(3);
   EXPECT_EQ(answers.size(), 1u);
   EXPECT_EQ(inner, 2);
 }

@@ -359,7 +359,9 @@ TEST_F(ManPicFileTest, LoadsFromThePersistentFolderAndAnswersOnce) {
       ++calls;
       heard = n;
     });
-    runFrames(5);
+    // A missing file's read is a web request, which ends in real time.
+    pump([&] { return calls > 0; });
+    runFrames(3);
     EXPECT_EQ(calls, 1) << c.name;
     EXPECT_EQ(heard, c.name);
     EXPECT_EQ(f->m_bLoad, c.loads) << c.name;

@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/gfx/Material.h"
+#include "engine/gfx/SortingGroup.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/SpriteRenderer.h"
 #include "engine/gfx/Texture.h"
@@ -253,6 +254,7 @@ TEST_F(ManPic_Role_ShowTest, MultiRendererShowsEachLayersOwnSprites) {
   ASSERT_TRUE(show->spriteRendererSets);
   auto& set = *show->spriteRendererSets;
   EXPECT_FALSE(show->MapRender()->enabled());
+  EXPECT_NE(show->gameObject()->GetComponent<engine::SortingGroup>(), nullptr);
   EXPECT_EQ(set.r_dressPic[3]->gameObject()->name(), "r_dressPic_3");
   EXPECT_FLOAT_EQ(set.r_dressPic[3]->transform()->localPosition().z, -0.00005f);
   EXPECT_EQ(set.r_dress2Pic[1]->gameObject()->name(), "r_dressPic2_1");

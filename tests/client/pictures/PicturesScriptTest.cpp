@@ -44,12 +44,12 @@ TEST_F(PicturesScriptTest, ScriptsComposeADisplayAndDriveItsModes) {
   Lua::DoString(R"(
     local go = GameObject.New("hero")
     show = go:AddComponent("ManPic_Role_Show")
-    show:Initialize(ManPic_Role_Show.eRole_Kind.eRole_Kind_Role, nil)
+    show:Initialize(eRole_Kind.eRole_Kind_Role, nil)
     assert(show:SetMode("SingleSprite"))
     show:SetManPicDataFile(1, 0, "man/body.pic")
     show.ManID = 3
-    show:Red3dSetDir(ManPic_Role_Show.eDirection.right)
-    show:Role3dSetAct(ManPic_Role_Show.eNpc_Action.Action_Walk)
+    show:Red3dSetDir(eDirection.right)
+    show:Role3dSetAct(eNpc_Action.Action_Walk)
     show:ManPic_Show_Update()
     width = show:GetManPicWidth()
     frame = show.m_PlayIdx
@@ -89,7 +89,8 @@ TEST_F(PicturesScriptTest, ScriptsUseTheCacheAndReadPictureFiles) {
     ManPicFileManager.ClearUnusedManPic()
     gone = ManPicFileManager.GetUseCount("man/body.pic") == nil
   )");
-  runFrames(3);
+  // The missing file's failed read is a web request, which ends in real time.
+  ASSERT_TRUE(pump([&] { return Eval("missing == true"); }));
   EXPECT_TRUE(Eval("#answers == 1 and answers[1].a == 'x' and answers[1].b == 2"));
   EXPECT_TRUE(Eval("frames == 3 and ok and nextIdx == 0 and noWalk == false and zero == 0 and walk == 9 and found and number == 9"));
   EXPECT_TRUE(Eval("uses == 1 and gone"));

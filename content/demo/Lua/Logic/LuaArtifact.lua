@@ -15,7 +15,7 @@ local items = {}
 local label
 
 local function ShowText()
-  if not label then return end
+  if not label or #items == 0 then return end
   local parts = {}
   for _, item in ipairs(items) do parts[#parts + 1] = item.name .. " " .. item.price end
   label.text = "Loaded from bundles: " .. table.concat(parts, ", ")
@@ -25,31 +25,20 @@ end
 local function OnItems(name, reader)
   local n = reader:ReadInt32()
   for i = 1, n do
-    local len = reader:ReadByte()
-    items[#items + 1] = { name = reader:ReadString(len), price = reader:ReadInt32() }
+    items[#items + 1] = { name = reader:ReadString(), price = reader:ReadInt32() }
   end
   Debug.Log("Demo: " .. name .. " has " .. n .. " rows")
-  ShowText()
+  pcall(ShowText)
 end
 
-local function OnFont(name, font)
-  if not font then return end
-  local canvas = GameObject.New("DemoCanvas")
-  canvas:AddComponent("Canvas")
-  local go = GameObject.New("DemoText")
-  go.transform:SetParent(canvas.transform, false)
-  local rt = go:AddComponent("RectTransform")
-  rt.anchorMin = Vector2.New(0.5, 0)
-  rt.anchorMax = Vector2.New(0.5, 0)
-  rt.sizeDelta = Vector2.New(900, 60)
-  rt.anchoredPosition = Vector2.New(0, 90)
-  label = go:AddComponent("Text")
-  label.font = name
-  label.fontSize = 30
-  label.alignment = "MiddleCenter"
-  label.color = Color.New(1, 0.95, 0.6, 1)
-  ShowText()
-  Debug.Log("Demo: text in the base font " .. name)
+-- The title: a canvas with a text in the base font, built from a template.
+local function OnTitle(name, template)
+  if not template then return end
+  local title = template:Instantiate()
+  local text = title.transform:Find("Label").gameObject:GetComponent("Text")
+  label = text
+  pcall(ShowText)  -- the rows join the title where Text is scripted
+  Debug.Log("Demo: template " .. name .. " built " .. title.name .. " with a text in the base font")
 end
 
 local function OnHero(name, texture)
@@ -58,7 +47,7 @@ local function OnHero(name, texture)
   go.transform.localPosition = Vector3.New(-3.2, -0.6, 0)
   go.transform.localScale = Vector3.New(2.5, 2.5, 1)
   local renderer = go:AddComponent("SpriteRenderer")
-  renderer.sprite = name
+  renderer.sprite = Sprite.Create(texture, Rect.New(0, 0, texture.width, texture.height), Vector2.New(0.5, 0.5))
   Debug.Log("Demo: sprite " .. name .. " from its bundle")
 end
 
@@ -72,7 +61,7 @@ local function OnBundles()
   -- The index the update just fetched, then the base fonts (they stay loaded
   -- under their own locks) and the demo's assets.
   OrvResource.loadSourceList()
-  OrvResource.LoadRes("font_common", "demo", OnFont)
+  OrvResource.LoadRes("title", "demo", OnTitle)
   OrvResource.LoadRes("hero", "demo", OnHero)
   OrvResource.LoadRes("badge", "demo", OnBadge)
   OrvResource.LoadData("demo_items", OnItems, "rows")

@@ -8,8 +8,8 @@ local Characters = {}
 
 local MODES = { "SingleSprite", "Atlas", "MultiRenderer" }
 local COLUMN_X = { -2.7, 0.0, 2.7 }
-local Kind = ManPic_Role_Show.eRole_Kind
-local Act = ManPic_Role_Show.eNpc_Action
+local Kind = eRole_Kind
+local Act = eNpc_Action
 
 local shows = {}   -- { show = display, turns = true/false }
 local redraw, turn = 0, 0
@@ -45,7 +45,7 @@ local function Build()
     local rider = NewDisplay(mode .. " rider", Kind.eRole_Kind_Role, mode, x + 0.55, -0.7)
     Dress(rider)
     rider:Role3dSetAct(Act.Action_Walk)
-    rider:Red3dSetDir(ManPic_Role_Show.eDirection.right_under)
+    rider:Red3dSetDir(eDirection.right_under)
     rider:SetMoveToolAct(Act.Action_SIT)
     rider:SetbDrawMoveToolFirst(true)
     rider:Set_MoveTool_Pos_Bas(ManPic_Role_Show.GetRawOff(64, -64))
@@ -61,7 +61,7 @@ local function Build()
 
     local merchant = NewDisplay(mode .. " merchant", Kind.eRole_Kind_Npc, mode, x + 0.55, -2.6)
     merchant:SetShowNpcId(2, false)
-    merchant:Red3dSetDir(ManPic_Role_Show.eDirection.left_under)
+    merchant:Red3dSetDir(eDirection.left_under)
     merchant:SetManPicDataFile(4, 0, "man/merchant.pic")
     shows[#shows + 1] = { show = merchant, turns = false }
   end
