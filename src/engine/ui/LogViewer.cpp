@@ -50,16 +50,17 @@ LogViewer* LogViewer::Create() {
 
   RectTransform* panel = RectTransform::Create("Panel", canvas->transform());
   panel->StretchToParent();
+  panel->setAnchorMin({0.0f, 0.72f});
   auto* shade = panel->gameObject()->AddComponent<Image>();
   shade->setColor(Color{0.0f, 0.0f, 0.0f, 0.55f});
   shade->raycastTarget = false;
 
   RectTransform* textRect = RectTransform::Create("Text", panel);
   textRect->StretchToParent();
-  textRect->setOffsetMin({8, 8});
-  textRect->setOffsetMax({-8, -8});
+  textRect->setOffsetMin({8, 4});
+  textRect->setOffsetMax({-8, -4});
   auto* text = textRect->gameObject()->AddComponent<Text>();
-  text->setFontSize(13);
+  text->setFontSize(12);
   text->setColor(Color{0.85f, 1.0f, 0.85f, 1.0f});
   text->raycastTarget = false;
 

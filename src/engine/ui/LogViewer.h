@@ -24,8 +24,9 @@ class LogViewer final : public Component {
   ORV_COMPONENT(LogViewer)
 
  public:
-  // [Limit: lines kept and shown]
-  static constexpr size_t kMaxLines = 18;
+  // [Limit: lines kept and shown; the panel is a strip over the top of the
+  // screen, so the game stays visible under it]
+  static constexpr size_t kMaxLines = 11;
 
   // A viewer object ("LogViewer", with its canvas, panel and text), inactive.
   static LogViewer* Create();

@@ -44,8 +44,8 @@ end
 local function OnHero(name, texture)
   if not texture then return end
   local go = GameObject.New("DemoHero")
-  go.transform.localPosition = Vector3.New(-3.2, -0.6, 0)
-  go.transform.localScale = Vector3.New(2.5, 2.5, 1)
+  go.transform.localPosition = Vector3.New(-4.6, -1.5, 0)
+  go.transform.localScale = Vector3.New(1.6, 1.6, 1)
   local renderer = go:AddComponent("SpriteRenderer")
   renderer.sprite = Sprite.Create(texture, Rect.New(0, 0, texture.width, texture.height), Vector2.New(0.5, 0.5))
   Debug.Log("Demo: sprite " .. name .. " from its bundle")
