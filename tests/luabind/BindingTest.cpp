@@ -15,6 +15,7 @@
 #include "luabind/Class.h"
 #include "luabind/LuaApi.h"
 #include "luabind/State.h"
+#include "support/ScriptTests.h"
 #include "support/TestEngine.h"
 
 using namespace orv;
@@ -89,21 +90,8 @@ ORV_TYPE(Widget, engine::Component) {
 }
 ORV_LUA_BINDING(TestWidget) { lua::Class<Widget>("Widget"); }
 
-class BindingTest : public orv::test::EngineTest {
+class BindingTest : public orv::test::LuaStateTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    state = std::make_unique<lua::State>();
-    state->OpenNativeLibraries();
-    state->Bind();
-    state->Start();
-  }
-  void TearDown() override {
-    state.reset();
-    EngineTest::TearDown();
-  }
-  // Runs code that must succeed.
-  void Run(const std::string& code) { ASSERT_NO_THROW(state->DoString(code, "=test")) << code; }
   lua::Value Eval(const std::string& expr) {
     state->DoString("__r = " + expr + " function __get() return __r end", "=test");
     auto r = state->CallResults("__get");
@@ -117,7 +105,6 @@ class BindingTest : public orv::test::EngineTest {
     }
     return "(no error)";
   }
-  std::unique_ptr<lua::State> state;
 };
 
 TEST_F(BindingTest, CallsGlobalFunctionsByDottedNameWithArgumentsAndResults) {

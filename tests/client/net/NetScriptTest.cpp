@@ -12,34 +12,14 @@
 #include "client/resources/OrvResource.h"
 #include "client/scripting/CryptUtils.h"
 #include "client/scripting/Lua.h"
+#include "support/ScriptTests.h"
 #include "support/TestEngine.h"
 
 using namespace orv;
 
 namespace {
 
-class NetScriptTest : public test::EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    const std::string main = "LuaArtifact = {}";
-    auto c = CryptUtils::EnCrypt(std::vector<uint8_t>(main.begin(), main.end()), ProjectSetting::Project_EnCrypt_Key(),
-                                 ProjectSetting::Project_EnCrypt_IV());
-    test::WriteFile(folders().streaming() / "Lua/Logic/LuaArtifact.lua", std::string(c->begin(), c->end()));
-    OrvResource::WasUpdated = false;  // packaged scripts
-    Lua::Initialize();
-    ASSERT_TRUE(Lua::initialized);
-  }
-  // Runs a chunk in the host; the error text, or "" when it ran.
-  std::string Run(const std::string& code) {
-    try {
-      Lua::luaState->DoString(code, "=test");
-      return {};
-    } catch (const std::exception& e) {
-      return e.what();
-    }
-  }
-};
+class NetScriptTest : public test::ScriptHostTest {};
 
 TEST_F(NetScriptTest, PacketWritesAndReadsTheWireLayouts) {
   EXPECT_EQ(Run(R"(

@@ -13,30 +13,19 @@
 #include "client/scripting/CryptUtils.h"
 #include "client/scripting/Lua.h"
 #include "engine/gfx/Texture.h"
+#include "support/ScriptTests.h"
 #include "support/TestEngine.h"
 
 using namespace orv;
 
 namespace {
 
-class PicturesScriptTest : public test::EngineTest {
+class PicturesScriptTest : public test::ScriptHostTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    const std::string main = "LuaArtifact = {}";
-    auto c = CryptUtils::EnCrypt(std::vector<uint8_t>(main.begin(), main.end()), ProjectSetting::Project_EnCrypt_Key(),
-                                 ProjectSetting::Project_EnCrypt_IV());
-    test::WriteFile(folders().streaming() / "Lua/Logic/LuaArtifact.lua", std::string(c->begin(), c->end()));
-    OrvResource::WasUpdated = false;
-    Lua::Initialize();
-    ASSERT_TRUE(Lua::initialized);
+    ScriptHostTest::SetUp();
     auto b = test::RestAndWalk().Build();
     test::WriteFile(folders().persistent() / "man/body.pic", std::string(b.begin(), b.end()));
-  }
-  bool Eval(const std::string& expr) {
-    Lua::DoString("Probe = Probe or {}; function Probe.get() return " + expr + " end");
-    auto r = Lua::LazyDoFunction("Probe", "get", {});
-    return r && !r->empty() && (*r)[0].asBool();
   }
 };
 

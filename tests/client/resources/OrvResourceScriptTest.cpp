@@ -13,31 +13,14 @@
 #include "client/scripting/Lua.h"
 #include "engine/gfx/Texture.h"
 #include "support/HttpTestServer.h"
+#include "support/ScriptTests.h"
 #include "support/TestEngine.h"
 
 using namespace orv;
 
 namespace {
 
-class OrvResourceScriptTest : public test::EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    const std::string main = "LuaArtifact = {}";
-    auto c = CryptUtils::EnCrypt(std::vector<uint8_t>(main.begin(), main.end()), ProjectSetting::Project_EnCrypt_Key(),
-                                 ProjectSetting::Project_EnCrypt_IV());
-    test::WriteFile(folders().streaming() / "Lua/Logic/LuaArtifact.lua", std::string(c->begin(), c->end()));
-    OrvResource::WasUpdated = false;  // packaged scripts
-    Lua::Initialize();
-    ASSERT_TRUE(Lua::initialized);
-  }
-  // Evaluates a Lua expression as a boolean.
-  bool Eval(const std::string& expr) {
-    Lua::DoString("Probe = Probe or {}; function Probe.get() return " + expr + " end");
-    auto r = Lua::LazyDoFunction("Probe", "get", {});
-    return r && !r->empty() && (*r)[0].asBool();
-  }
-};
+class OrvResourceScriptTest : public test::ScriptHostTest {};
 
 TEST_F(OrvResourceScriptTest, ScriptsReadStateSetLimitsAndReceiveEvents) {
   Lua::DoString(R"(

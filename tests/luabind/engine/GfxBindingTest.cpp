@@ -4,30 +4,18 @@
 
 #include "engine/gfx/RenderDevice.h"
 #include "luabind/State.h"
+#include "support/ScriptTests.h"
 #include "support/TestEngine.h"
 
 using namespace orv;
 
 namespace {
 
-class GfxBindingTest : public orv::test::EngineTest {
+class GfxBindingTest : public test::LuaStateTest {
  protected:
   std::unique_ptr<engine::RenderDevice> MakeDevice() override {
     return engine::SdlRenderDevice::CreateHeadless(160, 120);
   }
-  void SetUp() override {
-    EngineTest::SetUp();
-    state = std::make_unique<lua::State>();
-    state->OpenNativeLibraries();
-    state->Bind();
-    state->Start();
-  }
-  void TearDown() override {
-    state.reset();
-    EngineTest::TearDown();
-  }
-  void Run(const std::string& code) { ASSERT_NO_THROW(state->DoString(code, "=test")) << code; }
-  std::unique_ptr<lua::State> state;
 };
 
 TEST_F(GfxBindingTest, ScriptsMakeTexturesSpritesAndMaterialsThatLiveAsLongAsTheyAreHeld) {

@@ -7,28 +7,14 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "luabind/State.h"
+#include "support/ScriptTests.h"
 #include "support/TestEngine.h"
 
 using namespace orv;
 
 namespace {
 
-class UiBindingTest : public orv::test::EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    state = std::make_unique<lua::State>();
-    state->OpenNativeLibraries();
-    state->Bind();
-    state->Start();
-  }
-  void TearDown() override {
-    state.reset();
-    EngineTest::TearDown();
-  }
-  void Run(const std::string& code) { ASSERT_NO_THROW(state->DoString(code, "=test")) << code; }
-  std::unique_ptr<lua::State> state;
-};
+class UiBindingTest : public test::LuaStateTest {};
 
 TEST_F(UiBindingTest, ScriptsBuildARichTextBelowAMaskAndItsMeshFollows) {
   Run(R"(
