@@ -5,6 +5,15 @@
 //                      every asset, against PlainLz4: read the same file and
 //                      decode every chunk with LZ4_decompress_safe (the
 //                      reference; the ratio is the counter x_reference).
+//                      PlainLz4Owned decodes into one buffer per entry, as
+//                      the assets keep their bytes, with those pages already
+//                      mapped (counter x_owned_reference); it runs about as
+//                      fast as PlainLz4. The bundle's own buffers are
+//                      new each time; whether the allocator hands back pages
+//                      it kept or fresh ones from the kernel (page faults,
+//                      zeroed by the kernel) depends on what ran before, and
+//                      roughly doubles the bundle's time. Ratios use each
+//                      side's fastest iteration (the machine is shared).
 //   Queue1000Requests  1,000 LoadRes requests for 200 assets in 50 bundles,
 //                      each bundle depending on the one before it, through
 //                      the dispatcher on fixed steps: time from the first
@@ -55,6 +64,13 @@ fs::path Root() {
     engine::Log::SetConsole(false);
     return r;
   }();
+  // The bundles written here are large: remove them when the program ends.
+  static const struct Cleanup {
+    ~Cleanup() {
+      std::error_code ec;
+      fs::remove_all(root, ec);
+    }
+  } cleanup;
   return root;
 }
 
@@ -91,50 +107,84 @@ const fs::path& BigBundle() {
 }
 
 double g_referenceSeconds = 0;
+double g_ownedSeconds = 0;
+
+// Reads the bundle file and decodes every chunk of every entry; out(entry)
+// gives the buffer an entry is decoded into (each chunk to its start: the
+// entries here are one chunk each).
+template <typename Out>
+size_t DecodeAllPlain(const fs::path& path, Out&& out) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::vector<uint8_t> file(static_cast<size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  const auto table = engine::ReadBundleTable(file);  // where the chunks are
+  size_t total = 0;
+  for (const auto& e : table.entries) {
+    uint8_t* dst = out(e);
+    size_t at = e.offset;
+    const size_t end = e.offset + e.size;
+    while (at < end) {
+      auto varint = [&] {
+        uint64_t v = 0;
+        for (int s = 0;; s += 7) {
+          const uint8_t b = file[at++];
+          v |= static_cast<uint64_t>(b & 0x7F) << s;
+          if (!(b & 0x80)) return v;
+        }
+      };
+      const uint64_t flags = varint(), raw = varint();
+      if (flags & 1) {
+        const uint64_t packed = varint();
+        total += static_cast<size_t>(LZ4_decompress_safe(reinterpret_cast<const char*>(&file[at]),
+                                                         reinterpret_cast<char*>(dst), static_cast<int>(packed),
+                                                         static_cast<int>(raw)));
+        at += packed;
+      } else {
+        std::memcpy(dst, &file[at], raw);
+        total += raw;
+        at += raw;
+      }
+    }
+  }
+  return total;
+}
 
 void PlainLz4(benchmark::State& state) {
   const auto path = BigBundle();
   std::vector<uint8_t> out(engine::kLZ4BlockSize);
+  g_referenceSeconds = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::vector<uint8_t> file(static_cast<size_t>(in.tellg()));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    const auto table = engine::ReadBundleTable(file);  // where the chunks are
-    size_t total = 0;
-    for (const auto& e : table.entries) {
-      size_t at = e.offset;
-      const size_t end = e.offset + e.size;
-      while (at < end) {
-        auto varint = [&] {
-          uint64_t v = 0;
-          for (int s = 0;; s += 7) {
-            const uint8_t b = file[at++];
-            v |= static_cast<uint64_t>(b & 0x7F) << s;
-            if (!(b & 0x80)) return v;
-          }
-        };
-        const uint64_t flags = varint(), raw = varint();
-        if (flags & 1) {
-          const uint64_t packed = varint();
-          total += static_cast<size_t>(LZ4_decompress_safe(reinterpret_cast<const char*>(&file[at]),
-                                                           reinterpret_cast<char*>(out.data()),
-                                                           static_cast<int>(packed), static_cast<int>(raw)));
-          at += packed;
-        } else {
-          std::memcpy(out.data(), &file[at], raw);
-          total += raw;
-          at += raw;
-        }
-      }
-    }
+    const size_t total = DecodeAllPlain(path, [&](const engine::BundleEntry&) { return out.data(); });
     benchmark::DoNotOptimize(total);
-    g_referenceSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (g_referenceSeconds == 0 || s < g_referenceSeconds) g_referenceSeconds = s;
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64 * 1048576);
 }
 BENCHMARK(PlainLz4)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void PlainLz4Owned(benchmark::State& state) {
+  const auto path = BigBundle();
+  // One buffer per entry, its pages mapped before the timing starts.
+  std::vector<std::vector<uint8_t>> kept;
+  DecodeAllPlain(path, [&](const engine::BundleEntry& e) {
+    kept.emplace_back(static_cast<size_t>(e.rawSize));
+    return kept.back().data();
+  });
+  g_ownedSeconds = 0;
+  for (auto _ : state) {
+    size_t next = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    const size_t total = DecodeAllPlain(path, [&](const engine::BundleEntry&) { return kept[next++].data(); });
+    benchmark::DoNotOptimize(total);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (g_ownedSeconds == 0 || s < g_ownedSeconds) g_ownedSeconds = s;
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64 * 1048576);
+}
+BENCHMARK(PlainLz4Owned)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BundleOpenLoadAll(benchmark::State& state) {
   const auto path = BigBundle();
@@ -144,7 +194,8 @@ void BundleOpenLoadAll(benchmark::State& state) {
     auto bundle = engine::AssetBundle::LoadFromFile(path.string());
     auto all = bundle->LoadAllAssets();
     benchmark::DoNotOptimize(all.size());
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (seconds == 0 || s < seconds) seconds = s;
     bundle->Unload(true);
     all.clear();
     engine::Resources::UnloadUnusedAssets();
@@ -152,6 +203,7 @@ void BundleOpenLoadAll(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64 * 1048576);
   // Throughput against the reference: reference time / this time (>= 0.8 wanted).
   if (g_referenceSeconds > 0) state.counters["x_reference"] = g_referenceSeconds / seconds;
+  if (g_ownedSeconds > 0) state.counters["x_owned_reference"] = g_ownedSeconds / seconds;
 }
 BENCHMARK(BundleOpenLoadAll)->Unit(benchmark::kMillisecond)->Iterations(5);
 
