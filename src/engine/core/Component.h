@@ -95,10 +95,14 @@ class Component : public Object {
   friend class RoutineRunner;
   // The routines this component started (ended ones are pruned as it grows).
   void AddRoutine(std::shared_ptr<CoroutineState> s);
+  // One of its routines has ended: ended ones are dropped once half the list
+  // has ended, so a burst of routines does not keep its states alive.
+  void RoutineEnded();
   std::vector<std::shared_ptr<CoroutineState>> TakeRoutines() { return std::exchange(routines_, {}); }
 
   std::vector<std::shared_ptr<CoroutineState>> routines_;
   size_t routinesPruneAt_ = 8;
+  size_t routinesEnded_ = 0;
   GameObject* gameObject_ = nullptr;
   bool enabled_ = true;
   bool awakened_ = false;

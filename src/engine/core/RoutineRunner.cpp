@@ -113,6 +113,8 @@ void RoutineRunner::Step(CoroutineState& state) {
     s->routine = Routine{};
     s->stepper = RoutineStep{};
     s->wait = Wait{};
+    if (s->hasOwner)
+      if (Component* owner = s->owner.get()) owner->RoutineEnded();
     return;
   }
   if (!s->stepper.step) s->wait = std::move(s->routine.Current());
@@ -198,6 +200,9 @@ void RoutineRunner::Resume(Phase phase, int frame, long fixedStep) {
     std::move(list.begin() + static_cast<std::ptrdiff_t>(n), list.end(), list.begin() + static_cast<std::ptrdiff_t>(keep));
     list.resize(list.size() - (n - keep));
   }
+  // A burst (a thousand loads at once) leaves a long list behind: give its
+  // memory back once it is mostly empty. The factor keeps this rare.
+  if (list.capacity() > 256 && list.size() < list.capacity() / 8) list.shrink_to_fit();
 }
 
 void RoutineRunner::ResumeAfterFixedStep(long fixedStepCounter) {
