@@ -127,35 +127,62 @@ std::span<const uint8_t> ManPicSingle::FramePixels(int32_t fidx, std::vector<uin
 }
 
 #if defined(__SSE2__)
-// The general blend of four pixels in single-precision lanes (R, G, B, A of
-// one pixel per vector). Exact: the products and sums are integers below
-// 2^17, and a correctly rounded quotient of two such numbers by h <= 255 never
-// crosses an integer it does not reach, so truncating it gives the integer
-// quotient.
+// Blends four pixels whose source alphas are neither all 0 nor all 255.
+// Each lane falls in one of these cases, all exact in integers:
+//   - canvas opaque: H is 255, c = (S.c S.A + (255 - S.A) D.c) / 255, at most
+//     255 x 255, so 16-bit lanes hold it and x / 255 is (x + 1 + (x >> 8)) >> 8
+//     exactly; the alpha stays 255 (this also gives D for S.A = 0 and S for
+//     S.A = 255);
+//   - source transparent: the canvas pixel stays;
+//   - source opaque, or nothing under it (D.A = 0, so H = S.A and
+//     c = S.c S.A / S.A): the source pixel as it is.
+// Only when some lane has both alphas strictly between 0 and 255 do the four
+// go through the general blend in single-precision lanes. That one is exact
+// too: the products and sums are integers below 2^17, held exactly, and the
+// quotient by H is taken as below.
 static void BlendFour(uint8_t* d, const uint8_t* s) {
   const __m128i zero = _mm_setzero_si128();
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xff000000u));
   const __m128i s8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
   const __m128i d8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-  if ((d[3] & d[7] & d[11] & d[15]) == 255) {
-    // Over an opaque canvas H is 255: c = (S.c S.A + (255 - S.A) D.c) / 255,
-    // at most 255 x 255, so 16-bit lanes hold it and x / 255 is
-    // (x + 1 + (x >> 8)) >> 8 exactly. The alpha stays 255.
-    const __m128i c255 = _mm_set1_epi16(255), one = _mm_set1_epi16(1);
-    __m128i half[2];
-    for (int k = 0; k < 2; ++k) {
-      const __m128i sw = k ? _mm_unpackhi_epi8(s8, zero) : _mm_unpacklo_epi8(s8, zero);
-      const __m128i dw = k ? _mm_unpackhi_epi8(d8, zero) : _mm_unpacklo_epi8(d8, zero);
-      const __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sw, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-      const __m128i x = _mm_add_epi16(_mm_mullo_epi16(sw, sa), _mm_mullo_epi16(_mm_sub_epi16(c255, sa), dw));
-      half[k] = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+  const __m128i sa32 = _mm_and_si128(s8, alphaMask), da32 = _mm_and_si128(d8, alphaMask);
+  const __m128i sZero = _mm_cmpeq_epi32(sa32, zero);
+  const __m128i dFull = _mm_cmpeq_epi32(da32, alphaMask);
+  const __m128i takeS = _mm_andnot_si128(sZero, _mm_or_si128(_mm_cmpeq_epi32(sa32, alphaMask), _mm_cmpeq_epi32(da32, zero)));
+  const __m128i easy = _mm_or_si128(dFull, _mm_or_si128(sZero, takeS));
+  if (_mm_movemask_epi8(easy) == 0xffff) {
+    // Lanes off an opaque canvas: the source or the canvas as they are.
+    __m128i out = _mm_or_si128(_mm_and_si128(takeS, s8), _mm_andnot_si128(takeS, d8));
+    if (_mm_movemask_epi8(dFull) != 0) {
+      const __m128i c255 = _mm_set1_epi16(255), one = _mm_set1_epi16(1);
+      __m128i half[2];
+      for (int k = 0; k < 2; ++k) {
+        const __m128i sw = k ? _mm_unpackhi_epi8(s8, zero) : _mm_unpacklo_epi8(s8, zero);
+        const __m128i dw = k ? _mm_unpackhi_epi8(d8, zero) : _mm_unpacklo_epi8(d8, zero);
+        const __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sw, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i x = _mm_add_epi16(_mm_mullo_epi16(sw, sa), _mm_mullo_epi16(_mm_sub_epi16(c255, sa), dw));
+        half[k] = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+      }
+      const __m128i over = _mm_or_si128(_mm_packus_epi16(half[0], half[1]), alphaMask);
+      out = _mm_or_si128(_mm_and_si128(dFull, over), _mm_andnot_si128(dFull, out));
     }
-    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(_mm_packus_epi16(half[0], half[1]), alpha));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), out);
     return;
   }
   const __m128i s16[2] = {_mm_unpacklo_epi8(s8, zero), _mm_unpackhi_epi8(s8, zero)};
   const __m128i d16[2] = {_mm_unpacklo_epi8(d8, zero), _mm_unpackhi_epi8(d8, zero)};
-  const __m128 c255 = _mm_set1_ps(255.0f);
+  // H of the four pixels, and one division for all four: 1 / H.
+  const __m128i h32 = _mm_min_epi16(_mm_add_epi32(_mm_srli_epi32(s8, 24), _mm_srli_epi32(d8, 24)), _mm_set1_epi32(255));
+  const __m128 h4 = _mm_cvtepi32_ps(h32);
+  // H is 0 only when the source alpha is 0: then the canvas pixel stays.
+  const __m128 rcp4 = _mm_div_ps(_mm_set1_ps(1.0f), _mm_max_ps(h4, _mm_set1_ps(1.0f)));
+  const __m128 hPair[2] = {_mm_unpacklo_ps(h4, h4), _mm_unpackhi_ps(h4, h4)};
+  const __m128 rPair[2] = {_mm_unpacklo_ps(rcp4, rcp4), _mm_unpackhi_ps(rcp4, rcp4)};
+  // The quotient num / H is k + f with f a multiple of 1 / H, so at most
+  // 1 - 1/255 below the next integer; num x fl(1 / H) is within 2^-15 of it
+  // (num < 2^16, two roundings). Adding 1/512 before truncating therefore
+  // lands on k for every num and H (checked over all of them).
+  const __m128 nudge = _mm_set1_ps(1.0f / 512.0f);
   const __m128 alphaLane = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
   __m128i out32[4];
   for (int k = 0; k < 4; ++k) {
@@ -163,12 +190,10 @@ static void BlendFour(uint8_t* d, const uint8_t* s) {
     const __m128i dw = k & 1 ? _mm_unpackhi_epi16(d16[k >> 1], zero) : _mm_unpacklo_epi16(d16[k >> 1], zero);
     const __m128 sf = _mm_cvtepi32_ps(sw), df = _mm_cvtepi32_ps(dw);
     const __m128 sa = _mm_shuffle_ps(sf, sf, _MM_SHUFFLE(3, 3, 3, 3));
-    const __m128 da = _mm_shuffle_ps(df, df, _MM_SHUFFLE(3, 3, 3, 3));
-    const __m128 h = _mm_min_ps(_mm_add_ps(da, sa), c255);
+    const __m128 h = k & 1 ? _mm_movehl_ps(hPair[k >> 1], hPair[k >> 1]) : _mm_movelh_ps(hPair[k >> 1], hPair[k >> 1]);
+    const __m128 r = k & 1 ? _mm_movehl_ps(rPair[k >> 1], rPair[k >> 1]) : _mm_movelh_ps(rPair[k >> 1], rPair[k >> 1]);
     const __m128 num = _mm_add_ps(_mm_mul_ps(sf, sa), _mm_mul_ps(_mm_sub_ps(h, sa), df));
-    // h is 0 only when the source alpha is 0: then the canvas pixel stays.
-    const __m128 safeH = _mm_max_ps(h, _mm_set1_ps(1.0f));
-    __m128 q = _mm_div_ps(num, safeH);
+    __m128 q = _mm_add_ps(_mm_mul_ps(num, r), nudge);
     q = _mm_or_ps(_mm_and_ps(alphaLane, h), _mm_andnot_ps(alphaLane, q));
     const __m128 keep = _mm_cmpeq_ps(sa, _mm_setzero_ps());
     q = _mm_or_ps(_mm_and_ps(keep, df), _mm_andnot_ps(keep, q));
@@ -177,16 +202,14 @@ static void BlendFour(uint8_t* d, const uint8_t* s) {
   const __m128i lo = _mm_packs_epi32(out32[0], out32[1]), hi = _mm_packs_epi32(out32[2], out32[3]);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
 }
-#else
-static void BlendFour(uint8_t* d, const uint8_t* s) { ManPicSingle::BlendPixels(d, s, 4, Reciprocals().data()); }
 #endif
 
 void ManPicSingle::BlendRow(uint8_t* d, const uint8_t* s, int32_t n) {
   const auto& inv = Reciprocals();
   int32_t j = 0;
-  // Four pixels at a time where the source is all transparent (nothing to
-  // do) or all opaque (the blend gives the source): the inside and the
-  // outside of a clothing layer.
+  // Four pixels at a time; where the source is all transparent (nothing to
+  // do) or all opaque (the blend gives the source), the outside and the
+  // inside of a clothing layer, there is no blend at all.
 #if defined(__SSE2__)
   const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xff000000u)), zero = _mm_setzero_si128();
   for (; j + 4 <= n; j += 4, d += 16, s += 16) {
@@ -195,23 +218,6 @@ void ManPicSingle::BlendRow(uint8_t* d, const uint8_t* s, int32_t n) {
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) == 0xffff) continue;
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, alphaMask)) == 0xffff) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(d), s8);
-      continue;
-    }
-    BlendFour(d, s);
-  }
-#else
-  for (; j + 4 <= n; j += 4, d += 16, s += 16) {
-    const uint32_t a0 = s[3], a1 = s[7], a2 = s[11], a3 = s[15];
-    if ((a0 | a1 | a2 | a3) == 0) continue;
-    if ((a0 & a1 & a2 & a3) == 255) {
-      std::memcpy(d, s, 16);
-      continue;
-    }
-    const __m128i d8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d8, alphaMask), zero)) == 0xffff) {
-      // Nothing under it: every visible source pixel is taken as it is.
-      const __m128i keep = _mm_cmpeq_epi32(a, zero);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(_mm_and_si128(keep, d8), _mm_andnot_si128(keep, s8)));
       continue;
     }
     BlendFour(d, s);

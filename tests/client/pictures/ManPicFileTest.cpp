@@ -158,6 +158,18 @@ TEST_F(ManPicFileTest, BlendFollowsTheIntegerRuleAndCopyOverwrites) {
       ASSERT_EQ(d[1], (13 * sa + (h - sa) * 200) / h) << da << " " << sa;
       ASSERT_EQ(d[2], (128 * sa + (h - sa) * 3) / h) << da << " " << sa;
       ASSERT_EQ(d[3], h);
+      // The same pair four pixels at a time, with colours at the extremes.
+      const uint8_t sc[4] = {0, 255, 1, 254}, dc[4] = {255, 0, 254, 1};
+      uint8_t d4[16], s4[16];
+      for (int k = 0; k < 16; ++k) {
+        d4[k] = k % 4 == 3 ? static_cast<uint8_t>(da) : dc[(k + k / 4) % 4];
+        s4[k] = k % 4 == 3 ? static_cast<uint8_t>(sa) : sc[(k + k / 4) % 4];
+      }
+      uint8_t want4[16];
+      for (int k = 0; k < 16; ++k)
+        want4[k] = k % 4 == 3 ? static_cast<uint8_t>(h) : static_cast<uint8_t>((s4[k] * sa + (h - sa) * d4[k]) / h);
+      ManPicSingle::BlendRow(d4, s4, 4);
+      ASSERT_EQ(std::vector<uint8_t>(d4, d4 + 16), std::vector<uint8_t>(want4, want4 + 16)) << da << " " << sa;
     }
 
   // Whole rows (four pixels at a time inside) agree with it too: random
@@ -171,6 +183,10 @@ TEST_F(ManPicFileTest, BlendFollowsTheIntegerRuleAndCopyOverwrites) {
     for (int i = 0; i < n; ++i) {
       if (round % 3 == 0) dst[i * 4 + 3] = 255;
       if (round % 5 == 0) src[i * 4 + 3] = static_cast<uint8_t>(rng() % 2 ? 255 : 0);
+      // Canvas and source alphas mixed pixel by pixel: empty, opaque or partial.
+      const uint8_t pick[3] = {0, 255, static_cast<uint8_t>(rng())};
+      if (round % 2 == 1) dst[i * 4 + 3] = pick[rng() % 3];
+      if (round % 4 == 1) src[i * 4 + 3] = pick[rng() % 3];
     }
     std::vector<uint8_t> want = dst;
     for (int i = 0; i < n; ++i) {
