@@ -2,10 +2,34 @@
 #include "client/net/PacketPool.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "client/net/Packet.h"
 
 namespace orv {
+
+namespace {
+
+// memcpy(out, in, n), with the sizes commands have (up to 64 bytes) done as
+// two fixed-size copies that overlap in the middle: no call, no loop, and
+// neither reads nor writes outside the n bytes.
+inline void CopySmall(uint8_t* out, const uint8_t* in, int32_t n) {
+  const auto two = [&](auto width) {
+    constexpr size_t w = decltype(width)::value;
+    uint8_t head[w], tail[w];
+    std::memcpy(head, in, w);
+    std::memcpy(tail, in + n - w, w);
+    std::memcpy(out, head, w);
+    std::memcpy(out + n - w, tail, w);
+  };
+  if (n >= 32 && n <= 64) two(std::integral_constant<size_t, 32>{});
+  else if (n >= 16 && n < 32) two(std::integral_constant<size_t, 16>{});
+  else if (n >= 8 && n < 16) two(std::integral_constant<size_t, 8>{});
+  else if (n >= 4 && n < 8) two(std::integral_constant<size_t, 4>{});
+  else std::memcpy(out, in, static_cast<size_t>(n));
+}
+
+}  // namespace
 
 inline int PacketPool::SizeFor(int32_t bytes) {
   if (bytes <= 0 || bytes > kLargestBlock) return -1;
@@ -36,11 +60,15 @@ void PacketPool::Fill(Packet& packet, const uint8_t* bytes, int32_t n) {
   } else {
     storage = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(block));
   }
-  // Zeros from n to the capacity, in whole 16-byte stores (block sizes are
-  // multiples of 16), then the payload over the first of them.
-  static constexpr uint8_t kZeros[16] = {};
-  for (int32_t at = n & ~15; at < capacity; at += 16) std::memcpy(storage.get() + at, kZeros, 16);
-  std::memcpy(storage.get(), bytes, static_cast<size_t>(n));
+  // Zeros from n to the capacity, then the payload before them. Payloads
+  // under 64 bytes, nearly every command, have exactly 32 bytes of room
+  // after them (the growth rule): two fixed 16-byte stores, no call.
+  uint8_t* const out = storage.get();
+  if (capacity - n == 32)
+    std::memset(out + n, 0, 32);
+  else
+    std::memset(out + n, 0, static_cast<size_t>(capacity - n));
+  CopySmall(out, bytes, n);
   packet.data_ = std::move(storage);
   packet.capacity_ = capacity;
   packet.storage_ = block;
@@ -53,7 +81,7 @@ bool PacketPool::Recycle(Packet& packet) {
   const int size = SizeOf(packet.storage_);
   if (size < 0) return false;
   auto& list = free_[static_cast<size_t>(size)];
-  if (list.size() >= MaxFreeBlocks(packet.storage_)) return false;
+  if (list.size() >= (kBytesPerSize / kSmallestBlock) >> size) return false;  // MaxFreeBlocks, without a division
   list.push_back(std::move(packet.data_));
   packet.capacity_ = packet.storage_ = packet.readIndex_ = packet.writeIndex_ = 0;
   return true;

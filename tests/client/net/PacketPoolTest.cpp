@@ -46,8 +46,9 @@ TEST(PacketPool, RecycledStorageFillsExactlyAsAFreshPacket) {
   // Across the growth steps and the block sizes (65..127 grow in place
   // inside their block); 769 and above is beyond the largest block and gets
   // exact storage. Up, then down, so that small payloads land in blocks
-  // that held larger ones.
-  const int32_t sizes[] = {1, 4, 31, 32, 63, 64, 70, 96, 127, 200, 255, 256, 700, 768, 769, 5000};
+  // that held larger ones. The small sizes cover each width of the copy
+  // (under 4, 4..7, 8..15, 16..31, 32..64 bytes) at both ends.
+  const int32_t sizes[] = {1, 3, 4, 7, 8, 15, 16, 31, 32, 63, 64, 65, 70, 96, 127, 200, 255, 256, 700, 768, 769, 5000};
   std::vector<int32_t> order(std::begin(sizes), std::end(sizes));
   order.insert(order.end(), std::rbegin(sizes), std::rend(sizes));
   PacketPool pool;
