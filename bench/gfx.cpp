@@ -23,6 +23,9 @@
 //                            every quad (the batch's fast path switched off)
 //   BM_Frame_Layers_Batch_WithUi  the layers frame with the UI over it
 //                            (target <= 20 ms)
+//   BM_Frame_<...>_SdlCopy   the same frames with every 1:1 copy through
+//                            SDL_RenderCopy instead of the batch's direct
+//                            blits from run-length encoded texture copies
 //   BM_Overhead_WithUi       the render list's build plus the UI's work
 //                            before drawing (pre-render phase, meshes to the
 //                            screen into a batch without a renderer);
@@ -200,9 +203,11 @@ BENCHMARK(BM_Overhead_Reference)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_Overhead_WithUi)->Unit(benchmark::kMillisecond);
 
-void Frame(benchmark::State& state, Form form, bool geometryOnly, bool withUi = false) {
+void Frame(benchmark::State& state, Form form, bool geometryOnly, bool withUi = false, bool directBlits = true) {
   MapScene scene(form, withUi);
   scene.engine->renderList().batch().setGeometryOnly(geometryOnly);
+  scene.engine->renderList().batch().setDirectBlits(directBlits);
+  scene.engine->renderList().batch().ResetStats();
   int frame = 0;
   for (auto _ : state) {
     scene.Walk(frame++);
@@ -211,14 +216,21 @@ void Frame(benchmark::State& state, Form form, bool geometryOnly, bool withUi = 
   const auto& s = scene.engine->renderList().batch().stats();
   state.counters["copies/frame"] = static_cast<double>(s.copies) / static_cast<double>(frame + 1);
   state.counters["geometry/frame"] = static_cast<double>(s.geometryQuads) / static_cast<double>(frame + 1);
+  state.counters["blits/frame"] = static_cast<double>(s.blits) / static_cast<double>(frame + 1);
 }
 void BM_Frame_Layers_Batch(benchmark::State& s) { Frame(s, Form::Layers, false); }
 void BM_Frame_Layers_Geometry(benchmark::State& s) { Frame(s, Form::Layers, true); }
 void BM_Frame_Composed_Batch(benchmark::State& s) { Frame(s, Form::Composed, false); }
 void BM_Frame_Composed_Geometry(benchmark::State& s) { Frame(s, Form::Composed, true); }
 void BM_Frame_Layers_Batch_WithUi(benchmark::State& s) { Frame(s, Form::Layers, false, true); }
+void BM_Frame_Layers_Batch_WithUi_SdlCopy(benchmark::State& s) { Frame(s, Form::Layers, false, true, false); }
+void BM_Frame_Layers_Batch_SdlCopy(benchmark::State& s) { Frame(s, Form::Layers, false, false, false); }
+void BM_Frame_Composed_Batch_SdlCopy(benchmark::State& s) { Frame(s, Form::Composed, false, false, false); }
 BENCHMARK(BM_Frame_Layers_Batch_WithUi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame_Layers_Batch_WithUi_SdlCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame_Layers_Batch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame_Layers_Batch_SdlCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame_Composed_Batch_SdlCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame_Layers_Geometry)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame_Composed_Batch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame_Composed_Geometry)->Unit(benchmark::kMillisecond);

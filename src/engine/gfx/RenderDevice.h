@@ -32,6 +32,8 @@ class RenderDevice {
   virtual bool SaveScreenshot(const std::string& path) = 0;
   // The SDL renderer to draw with; nullptr on the null device.
   virtual SDL_Renderer* renderer() { return nullptr; }
+  // The surface the software renderer draws into (headless only), else nullptr.
+  virtual SDL_Surface* frameSurface() { return nullptr; }
   // Next pending window/input event; false when none.
   virtual bool PollEvent(SDL_Event& /*event*/) { return false; }
   virtual bool headless() const { return true; }
@@ -77,6 +79,7 @@ class SdlRenderDevice final : public RenderDevice {
   void EndFrame() override;
   bool SaveScreenshot(const std::string& path) override;
   SDL_Renderer* renderer() override { return renderer_; }
+  SDL_Surface* frameSurface() override { return surface_; }
   bool PollEvent(SDL_Event& event) override;
   bool headless() const override { return window_ == nullptr; }
 

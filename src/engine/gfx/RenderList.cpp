@@ -142,7 +142,7 @@ void RenderList::DrawCamera(RenderDevice& device, Camera& cam, bool skipClear) {
   }
   const uint32_t mask = static_cast<uint32_t>(cam.cullingMask);
   RenderContext ctx{device, &cam, &view, &batch_};
-  batch_.Begin(sdl);
+  batch_.Begin(sdl, device.frameSurface());
   for (const Entry& e : entries_) {
     const Item& it = items_[e.item];
     if (!it.renderer) continue;
@@ -190,7 +190,7 @@ void RenderList::Draw(RenderDevice& device) {
   if (sdl) {
     for (size_t i = 0; i < drawOrder_.size(); ++i) DrawCamera(device, *drawOrder_[i], i == 0 && firstClears);
     SDL_RenderSetViewport(sdl, nullptr);
-    batch_.Begin(sdl);
+    batch_.Begin(sdl, device.frameSurface());
   }
   RenderContext ctx{device, nullptr, nullptr, sdl ? &batch_ : nullptr};
   for (OverlayPass* o : overlayOrder_) {

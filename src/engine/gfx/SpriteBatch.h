@@ -29,14 +29,18 @@ namespace orv::engine {
 class SpriteBatch {
  public:
   struct Stats {
-    int copies = 0;          // SDL_RenderCopy calls
+    int copies = 0;          // SDL_RenderCopy calls and direct blits
+    int blits = 0;           // of which direct blits onto the frame surface
     int geometryCalls = 0;   // SDL_RenderGeometry calls
     int geometryQuads = 0;   // quads drawn through them
     int fills = 0;           // SDL_RenderFillRectF calls
     int polygons = 0;        // polygons drawn through geometry calls
   };
 
-  void Begin(SDL_Renderer* renderer);
+  // [in] frame: the software renderer's target surface, when there is one.
+  // Plain alpha-blended 1:1 copies of engine textures are then blitted onto
+  // it straight from the texture's run-length encoded copy.
+  void Begin(SDL_Renderer* renderer, SDL_Surface* frame = nullptr);
   // Flushes what is pending; the renderer may then be used directly.
   void Flush();
 
@@ -58,6 +62,8 @@ class SpriteBatch {
   // For measuring the fast path: when set, every quad goes through geometry.
   void setGeometryOnly(bool on) { geometryOnly_ = on; }
   bool geometryOnly() const { return geometryOnly_; }
+  // For measuring the direct blits: when off, every copy goes through SDL_RenderCopy.
+  void setDirectBlits(bool on) { directBlits_ = on; }
   SDL_Renderer* renderer() const { return renderer_; }
   const Stats& stats() const { return stats_; }
   void ResetStats() { stats_ = {}; }
@@ -65,12 +71,16 @@ class SpriteBatch {
  private:
   void Append(SDL_Texture* texture, int tw, int th, const SDL_Rect& src, const std::array<glm::vec2, 4>& corners,
               const std::array<SDL_Color, 4>& colors, BlendMode blend);
+  bool BlitDirect(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst);
+
   SDL_Renderer* renderer_ = nullptr;
+  SDL_Surface* frame_ = nullptr;
   SDL_Texture* runTexture_ = nullptr;
   BlendMode runBlend_ = BlendMode::Alpha;
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
   bool geometryOnly_ = false;
+  bool directBlits_ = true;
   Stats stats_;
 };
 

@@ -36,6 +36,7 @@
 #include "engine/gfx/Color.h"
 
 struct SDL_Texture;
+struct SDL_Surface;
 struct SDL_Renderer;
 
 namespace orv::engine {
@@ -115,6 +116,14 @@ class Texture final : public Object {
   // The device copy, creating or refreshing it first when the device exists
   // and pixels are waiting. nullptr on the null device.
   SDL_Texture* deviceTexture();
+  // For the software renderer: a run-length encoded copy of the device copy's
+  // pixels, blended by SDL's RLE blitter (much faster on sprites with large
+  // transparent areas). Made on first use, dropped whenever the device copy
+  // changes. nullptr when there is no device copy, it cannot be made, or the
+  // texture has translucent pixels (which that blitter rounds differently).
+  SDL_Surface* blitSurface();
+  // The Texture that made [in] texture, or nullptr for another SDL texture.
+  static Texture* FromDevice(SDL_Texture* texture);
   // Bytes held on the CPU side (0 once released).
   size_t cpuBytes() const { return pixels_.capacity(); }
 
@@ -128,6 +137,7 @@ class Texture final : public Object {
   bool CheckReadable(const char* what) const;
   void Dirty(int x, int y, int w, int h);
   void Upload();
+  void DropBlitSurface();
 
   std::vector<uint8_t> pixels_;
   int width_ = 0, height_ = 0;
@@ -139,6 +149,8 @@ class Texture final : public Object {
   int dirtyX0_ = 0, dirtyY0_ = 0, dirtyX1_ = 0, dirtyY1_ = 0;
   bool uploadWanted_ = false;  // Apply ran since the last upload
   SDL_Texture* texture_ = nullptr;
+  SDL_Surface* blitSurface_ = nullptr;
+  bool blitRefused_ = false;  // the device copy has translucent pixels
   RenderDevice* device_ = nullptr;
   int textureW_ = 0, textureH_ = 0;
 };

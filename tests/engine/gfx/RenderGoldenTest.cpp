@@ -193,4 +193,60 @@ TEST_F(RenderGoldenTest, ABlockUploadShowsOnlyThatBlockAndUnreadableTexturesStil
   EXPECT_EQ(t->cpuBytes(), 0u);
 }
 
+// 1:1 untinted copies of textures without translucent pixels are blitted
+// straight from a run-length encoded copy of the texture: the frame must
+// match what SDL_RenderCopy draws, through camera viewports (offset and
+// clipped), from a frame of a sheet with holes, and after the texture
+// changes; a translucent texture keeps the renderer's path.
+TEST_F(RenderGoldenTest, DirectBlitsMatchTheRenderersOwnCopies) {
+  auto sheet = Texture::Create(64, 32, "sheet");
+  std::vector<uint8_t> px;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x)
+      px.insert(px.end(), {uint8_t(x * 4), uint8_t(y * 8), 200, uint8_t((x * 37 + y * 11) % 3 == 0 ? 0 : 255)});
+  sheet->LoadRawTextureData(px);
+  sheet->Apply();
+  // 20 pixels per unit: 1:1 in the main camera and in the inset.
+  auto frame = Sprite::Create(sheet, {32, 0, 32, 32}, {0.5f, 0.5f}, 20.0f);
+  Place(frame, {0, 0, 0});
+  Place(frame, {0.6f, 0.3f, 0});
+  Place(frame, {3.2f, -1.7f, 0}, "across the inset's edge");
+  auto* inset = GameObject::Create("inset")->AddComponent<Camera>();
+  inset->setDepth(1);
+  inset->setRect({0.5f, 0, 0.5f, 0.5f});
+  inset->setOrthographicSize(1.5f);
+  inset->transform()->setPosition({3, -2, -10});
+  inset->setBackgroundColor(Color::FromBytes(60, 0, 60));
+  auto& batch = engine().renderList().batch();
+  auto both = [&](const char* what, bool blits = true) {
+    batch.setDirectBlits(true);
+    batch.ResetStats();
+    const Image direct = Draw();
+    EXPECT_EQ(batch.stats().blits > 0, blits) << what;
+    batch.setDirectBlits(false);
+    batch.ResetStats();
+    const Image sdl = Draw();
+    EXPECT_EQ(batch.stats().blits, 0) << what;
+    ASSERT_EQ(direct.rgba.size(), sdl.rgba.size());
+    int worst = 0;
+    int ch[4] = {0, 0, 0, 0};
+    for (size_t i = 0; i < sdl.rgba.size(); ++i) {
+      const int d = std::abs(int(direct.rgba[i]) - int(sdl.rgba[i]));
+      worst = std::max(worst, d);
+      ch[i % 4] = std::max(ch[i % 4], d);
+    }
+    EXPECT_EQ(worst, 0) << what << ": worst channel difference (r g b a) " << ch[0] << " " << ch[1] << " " << ch[2]
+                        << " " << ch[3];
+  };
+  both("first frame");
+  std::vector<uint8_t> block(16 * 8 * 4, 255);
+  ASSERT_TRUE(sheet->SetPixels32(40, 4, 16, 8, block));
+  sheet->Apply();
+  both("after the texture changed");
+  std::vector<uint8_t> soft(4 * 4 * 4, 128);
+  ASSERT_TRUE(sheet->SetPixels32(40, 20, 4, 4, soft));
+  sheet->Apply();
+  both("with translucent pixels", false);
+}
+
 }  // namespace
