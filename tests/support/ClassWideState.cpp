@@ -11,6 +11,9 @@
 #include "client/net/OrvNetwork.h"
 #include "client/net/ServerData.h"
 #include "client/packing/CompressManager.h"
+#include "client/pictures/BaseAniPic.h"
+#include "client/pictures/ManPicFileManager.h"
+#include "client/pictures/ManPic_Role_Show.h"
 #include "client/packing/RMSGlobal.h"
 #include "client/packing/RMSPacker.h"
 #include "client/resources/OrvResource.h"
@@ -21,8 +24,10 @@
 #include "client/story/Event_Data.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/Time.h"
+#include "engine/gfx/SortingLayer.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/platform/Application.h"
+#include "engine/ui/Font.h"
 #include "engine/web/WebRequest.h"
 
 namespace orv::test {
@@ -34,6 +39,14 @@ void ResetClassWideState() {
   engine::Application::SetSystemLanguage(engine::SystemLanguage::Unknown);  // from LC_ALL/LANG again
   engine::Application::SetInternetReachabilityOverride(-1);
   engine::NavMesh::ResetClassStateForTests();
+  engine::SortingLayer::ResetClassStateForTests();
+  ManPicFileManager::manPicFiles.clear();
+  ManPicFileManager::manPicRequestList.clear();
+  BaseAniPic::loader = nullptr;
+  BaseAniPic::defaultMaterial.reset();
+  ManPic_Role_Show::ReloadLostTexture = true;
+  ManPic_Role_Show::defaultMaterial.reset();
+  engine::Font::SetDefaultPath("");  // a fresh default font, with no glyphs cached yet
   engine::AssetBundle::UnloadAllAssetBundles(false);
 
   // Settings and configuration.

@@ -35,6 +35,13 @@ int SortingLayer::Insert(const std::string& name, int position) {
   return id;
 }
 
+void SortingLayer::ResetClassStateForTests() {
+  Layers& l = L();
+  const unsigned next = l.version + 1;
+  l = Layers{};
+  l.version = next;
+}
+
 int SortingLayer::Add(const std::string& name) { return Insert(name, static_cast<int>(L().order.size())); }
 
 int SortingLayer::NameToID(std::string_view name) {

@@ -32,6 +32,9 @@ class SortingLayer {
   static std::vector<std::string> Names();
   // Bumped on every change, so the render list can refresh its table.
   static unsigned version();
+  // Back to "Default" alone (the version still moves on). For the test
+  // harness's reset of class-wide state between test cases only.
+  static void ResetClassStateForTests();
 };
 
 }  // namespace orv::engine
