@@ -10,6 +10,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "support/ScriptTests.h"
 #include "support/TestEngine.h"
 
 using namespace orv;
@@ -101,6 +102,41 @@ TEST_F(UIEventTest, AListenerMayClearAndReRegisterWhileDispatching) {
   calls.clear();
   Click();
   EXPECT_TRUE(calls.empty());
+}
+
+}  // namespace
+
+namespace {
+
+class UIEventScriptTest : public test::ScriptHostTest {
+ protected:
+  UIEvent* Hub(const std::string& name) {
+    for (const auto& go : Engine::Get().objects())
+      if (go->name() == name) return go->GetComponent<UIEvent>();
+    return nullptr;
+  }
+};
+
+TEST_F(UIEventScriptTest, ScriptListenersAreCalledWithTheHubOncePerFunctionUntilCleared) {
+  ASSERT_EQ(Run(R"(
+    local go = GameObject.New("widget")
+    hub = go:AddComponent("UIEvent")
+    clicks, downs = 0, 0
+    local function onClick(e) clicks = clicks + 1; same = (e == hub) end
+    hub:SetListener(4, onClick)
+    hub:SetListener(4, onClick)
+    hub:SetListener(2, function() downs = downs + 1 end)
+  )"), "");
+  UIEvent* hub = Hub("widget");
+  ASSERT_NE(hub, nullptr);
+  EXPECT_EQ(hub->listenerCount(4), 1) << "the same function twice is kept once";
+  hub->CallEventDelegate(4);
+  hub->CallEventDelegate(2);
+  EXPECT_TRUE(Eval("clicks == 1 and downs == 1 and same"));
+  EXPECT_NE(Run("hub:SetListener(4, 'not a function')"), "");
+  ASSERT_EQ(Run("hub:ClearListener()"), "");
+  hub->CallEventDelegate(4);
+  EXPECT_TRUE(Eval("clicks == 1"));
 }
 
 }  // namespace
