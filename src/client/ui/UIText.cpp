@@ -141,40 +141,45 @@ UIText::UIText() = default;
 UIText::UIText(const UIText& other)
     : engine::Text(other), urlInfos_(other.urlInfos_), imageInfos_(other.imageInfos_), given_(other.given_) {}
 
-void UIText::setText(std::string value) {
+std::string UIText::ResolveMarkup(std::string_view value, std::vector<UrlInfo>& links, std::vector<ImageInfo>& images) {
   // Indices count code points of what the engine lays out: repair first.
   std::string text = engine::TextGenerator::SanitizeUtf8(value);
-  const std::string given = value;
+  links.clear();
+  images.clear();
+  if (text.empty()) return text;
+  for (;;) {
+    auto m = UrlPattern().Find(text, 0);
+    if (!m) break;
+    const std::string whole((*m)[0]);
+    UrlInfo link;
+    link.urlText = (*m)[1];
+    link.showText = (*m)[2];
+    link.index = static_cast<int32_t>(links.size());
+    link.startIndex = Chars(std::string_view(text).substr(0, static_cast<size_t>((*m)[0].data() - text.data())));
+    link.endIndex = link.startIndex + Chars(link.showText);
+    // Every occurrence of the same markup goes at once: one record.
+    std::string replaced;
+    replaced.reserve(text.size());
+    for (size_t from = 0;;) {
+      const size_t hit = text.find(whole, from);
+      replaced.append(text, from, hit == std::string::npos ? std::string::npos : hit - from);
+      if (hit == std::string::npos) break;
+      replaced += link.showText;
+      from = hit + whole.size();
+    }
+    text = std::move(replaced);  // shorter than before: the loop ends
+    link.isImageUrl = ImagePattern().Find(link.showText, 0).has_value();
+    links.push_back(std::move(link));
+  }
+  images = ReadImages(text);
+  return text;
+}
+
+void UIText::setText(std::string value) {
   std::vector<UrlInfo> links;
   std::vector<ImageInfo> images;
-  if (!text.empty()) {
-    for (;;) {
-      auto m = UrlPattern().Find(text, 0);
-      if (!m) break;
-      const std::string whole((*m)[0]);
-      UrlInfo link;
-      link.urlText = (*m)[1];
-      link.showText = (*m)[2];
-      link.index = static_cast<int32_t>(links.size());
-      link.startIndex = Chars(std::string_view(text).substr(0, static_cast<size_t>((*m)[0].data() - text.data())));
-      link.endIndex = link.startIndex + Chars(link.showText);
-      // Every occurrence of the same markup goes at once: one record.
-      std::string replaced;
-      replaced.reserve(text.size());
-      for (size_t from = 0;;) {
-        const size_t hit = text.find(whole, from);
-        replaced.append(text, from, hit == std::string::npos ? std::string::npos : hit - from);
-        if (hit == std::string::npos) break;
-        replaced += link.showText;
-        from = hit + whole.size();
-      }
-      text = std::move(replaced);  // shorter than before: the loop ends
-      link.isImageUrl = ImagePattern().Find(link.showText, 0).has_value();
-      links.push_back(std::move(link));
-    }
-    images = ReadImages(text);  // throws on a malformed number: nothing has changed yet
-  }
-  given_ = given;
+  std::string text = ResolveMarkup(value, links, images);  // throws before anything changed
+  given_ = std::move(value);
   urlInfos_ = std::move(links);
   imageInfos_ = std::move(images);
   SetVerticesDirty();

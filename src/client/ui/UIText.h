@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -77,6 +78,10 @@ class UIText final : public engine::Text, public engine::IPointerClickHandler {
   // engine text. Throws std::invalid_argument on a malformed placeholder
   // number (nothing changes then).
   void setText(std::string value) override;
+  // The markup processing alone: the text to lay out (UTF-8 repaired, links
+  // replaced by their shown texts), its links and its images. Throws
+  // std::invalid_argument on a malformed placeholder number.
+  static std::string ResolveMarkup(std::string_view value, std::vector<UrlInfo>& links, std::vector<ImageInfo>& images);
   // The text with the links replaced by their shown texts.
   const std::string& m_text() const { return text(); }
 
