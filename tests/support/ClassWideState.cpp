@@ -12,6 +12,7 @@
 #include "client/net/ServerData.h"
 #include "client/packing/CompressManager.h"
 #include "client/pictures/BaseAniPic.h"
+#include "client/ui/UIGifImage.h"
 #include "client/pictures/ManPicFileManager.h"
 #include "client/pictures/ManPic_Role_Show.h"
 #include "client/packing/RMSGlobal.h"
@@ -44,6 +45,8 @@ void ResetClassWideState() {
   ManPicFileManager::manPicRequestList.clear();
   BaseAniPic::loader = nullptr;
   BaseAniPic::defaultMaterial.reset();
+  UIGifImage::atlasLookup = nullptr;
+  UIGifImage::loader = nullptr;
   ManPic_Role_Show::ReloadLostTexture = true;
   ManPic_Role_Show::defaultMaterial.reset();
   engine::Font::SetDefaultPath("");  // a fresh default font, with no glyphs cached yet

@@ -43,6 +43,8 @@ void BindEngineClasses() {
   ORV_BIND_ENGINE_CLASS(Image);
   ORV_BIND_ENGINE_CLASS(Text);
   ORV_BIND_ENGINE_CLASS(RectMask2D);
+  ORV_BIND_ENGINE_CLASS(Shadow);
+  ORV_BIND_ENGINE_CLASS(Outline);
 }
 
 }  // namespace orv::lua
