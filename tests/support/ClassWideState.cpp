@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "engine/tween/TweenManager.h"
 #include "support/ClassWideState.h"
 
 #include <nlohmann/json.hpp>
@@ -51,6 +52,7 @@ void ResetClassWideState() {
   ManPic_Role_Show::defaultMaterial.reset();
   engine::Font::SetDefaultPath("");  // a fresh default font, with no glyphs cached yet
   engine::AssetBundle::UnloadAllAssetBundles(false);
+  engine::TweenManager::Reset();
 
   // Settings and configuration.
   Settings::LoadJson(nlohmann::json::object());
