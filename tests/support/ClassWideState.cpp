@@ -23,6 +23,8 @@
 #include "client/scripting/ScriptPackage.h"
 #include "client/story/Event_Data.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/Microphone.h"
 #include "engine/core/Time.h"
 #include "engine/gfx/SortingLayer.h"
 #include "engine/nav/NavMesh.h"
@@ -48,6 +50,8 @@ void ResetClassWideState() {
   ManPic_Role_Show::defaultMaterial.reset();
   engine::Font::SetDefaultPath("");  // a fresh default font, with no glyphs cached yet
   engine::AssetBundle::UnloadAllAssetBundles(false);
+  engine::Microphone::Reset();
+  engine::AudioMixer::Get().ResetForTests();
 
   // Settings and configuration.
   Settings::LoadJson(nlohmann::json::object());
