@@ -8,6 +8,7 @@
 #include "client/core/ProjectSetting.h"
 #include "client/core/Settings.h"
 #include "client/map/MapManager.h"
+#include "client/media/OrvAudio.h"
 #include "client/net/OrvNetwork.h"
 #include "client/net/ServerData.h"
 #include "client/packing/CompressManager.h"
@@ -51,6 +52,7 @@ void ResetClassWideState() {
   engine::Font::SetDefaultPath("");  // a fresh default font, with no glyphs cached yet
   engine::AssetBundle::UnloadAllAssetBundles(false);
   engine::Microphone::Reset();
+  OrvAudio::ResetClassStateForTests();
   engine::AudioMixer::Get().ResetForTests();
 
   // Settings and configuration.
