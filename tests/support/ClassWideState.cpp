@@ -9,6 +9,7 @@
 #include "client/core/ProjectSetting.h"
 #include "client/core/Settings.h"
 #include "client/map/MapManager.h"
+#include "client/media/OrvAudio.h"
 #include "client/net/OrvNetwork.h"
 #include "client/net/ServerData.h"
 #include "client/packing/CompressManager.h"
@@ -25,6 +26,8 @@
 #include "client/scripting/ScriptPackage.h"
 #include "client/story/Event_Data.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/Microphone.h"
 #include "engine/core/Time.h"
 #include "engine/gfx/SortingLayer.h"
 #include "engine/nav/NavMesh.h"
@@ -53,6 +56,9 @@ void ResetClassWideState() {
   engine::Font::SetDefaultPath("");  // a fresh default font, with no glyphs cached yet
   engine::AssetBundle::UnloadAllAssetBundles(false);
   engine::TweenManager::Reset();
+  engine::Microphone::Reset();
+  OrvAudio::ResetClassStateForTests();
+  engine::AudioMixer::Get().ResetForTests();
 
   // Settings and configuration.
   Settings::LoadJson(nlohmann::json::object());

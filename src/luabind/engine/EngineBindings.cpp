@@ -22,6 +22,9 @@ void BindEngineClasses() {
   ORV_BIND_ENGINE_CLASS(TextAsset);
   ORV_BIND_ENGINE_CLASS(FontAsset);
   ORV_BIND_ENGINE_CLASS(AudioClip);
+  ORV_BIND_ENGINE_CLASS(AudioSource);
+  ORV_BIND_ENGINE_CLASS(AudioListener);
+  ORV_BIND_ENGINE_CLASS(Microphone);
   ORV_BIND_ENGINE_CLASS(SpriteAtlas);
   ORV_BIND_ENGINE_CLASS(ObjectTemplate);
   ORV_BIND_ENGINE_CLASS(AssetBundle);
