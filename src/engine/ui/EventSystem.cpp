@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/ui/EventSystem.h"
 
+#include "engine/platform/Input.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -147,6 +149,7 @@ void EventSystem::ForEachHandler(GameObject* go, bool (*test)(Component*), const
 }
 
 void EventSystem::Down(glm::vec2 position, int pointerId, PointerEventData::InputButton button) {
+  Input::SetMousePosition(position);
   Pointer& p = pointers_[pointerId];
   PointerEventData& d = p.data;
   d.pointerId = pointerId;
@@ -178,6 +181,7 @@ void EventSystem::Down(glm::vec2 position, int pointerId, PointerEventData::Inpu
 }
 
 void EventSystem::Up(glm::vec2 position, int pointerId, PointerEventData::InputButton button) {
+  Input::SetMousePosition(position);
   auto it = pointers_.find(pointerId);
   if (it == pointers_.end() || !it->second.pressed) return;  // a release without a press: nothing to finish
   Pointer& p = it->second;
@@ -204,6 +208,7 @@ void EventSystem::Up(glm::vec2 position, int pointerId, PointerEventData::InputB
 }
 
 void EventSystem::Move(glm::vec2 position, int pointerId) {
+  Input::SetMousePosition(position);
   Pointer& p = pointers_[pointerId];
   p.data.pointerId = pointerId;
   p.data.position = position;
