@@ -32,6 +32,7 @@
 #include "engine/gfx/SortingLayer.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Input.h"
 #include "engine/ui/Font.h"
 #include "engine/web/WebRequest.h"
 
@@ -40,6 +41,7 @@ namespace orv::test {
 void ResetClassWideState() {
   // Engine.
   engine::Time::SetClock(nullptr);
+  engine::Input::SetMousePosition({0, 0});
   engine::WebRequest::SetExtraCaFile("");
   engine::Application::SetSystemLanguage(engine::SystemLanguage::Unknown);  // from LC_ALL/LANG again
   engine::Application::SetInternetReachabilityOverride(-1);

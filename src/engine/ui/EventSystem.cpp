@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/ui/EventSystem.h"
 
+#include "engine/platform/Input.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -331,6 +333,7 @@ void EventSystem::ForEachHandler(GameObject* go, bool (*test)(Component*), const
 }
 
 void EventSystem::Down(glm::vec2 position, int pointerId, PointerEventData::InputButton button) {
+  Input::SetMousePosition(position);
   Pointer& p = pointers_[pointerId];
   PointerEventData& d = p.data;
   d.pointerId = pointerId;
@@ -372,6 +375,7 @@ void EventSystem::Down(glm::vec2 position, int pointerId, PointerEventData::Inpu
 }
 
 void EventSystem::Up(glm::vec2 position, int pointerId, PointerEventData::InputButton button) {
+  Input::SetMousePosition(position);
   auto it = pointers_.find(pointerId);
   if (it == pointers_.end() || !it->second.pressed) return;  // a release without a press: nothing to finish
   Pointer& p = it->second;
@@ -428,6 +432,7 @@ void EventSystem::Hover(PointerEventData& d, GameObject* hit) {
 }
 
 void EventSystem::Move(glm::vec2 position, int pointerId) {
+  Input::SetMousePosition(position);
   Pointer& p = pointers_[pointerId];
   PointerEventData& d = p.data;
   d.pointerId = pointerId;
