@@ -29,4 +29,12 @@ class IPointerClickHandler : public virtual IEventSystemHandler {
   virtual void OnPointerClick(PointerEventData& eventData) = 0;
 };
 
+// Moves of a pressed pointer once it has left the press point by more than
+// EventSystem::kDragThreshold; they go to the first object with a drag
+// handler from the object the press hit up through its parents.
+class IDragHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnDrag(PointerEventData& eventData) = 0;
+};
+
 }  // namespace orv::engine

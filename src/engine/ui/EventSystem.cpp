@@ -12,6 +12,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/Application.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/PhysicsRaycaster.h"
 
 namespace orv::engine {
 
@@ -112,6 +113,9 @@ std::vector<RaycastResult> EventSystem::RaycastAll(glm::vec2 position) {
   });
   std::vector<RaycastResult> out;
   for (Canvas* c : canvases) c->Raycast(position, out);
+  // The world under the UI: box colliders seen by the cameras with a raycaster.
+  for (PhysicsRaycaster* r : PhysicsRaycaster::Enabled())
+    if (r->isActiveAndEnabled()) r->Raycast(position, out);
   return out;
 }
 
@@ -174,6 +178,8 @@ void EventSystem::Down(glm::vec2 position, int pointerId, PointerEventData::Inpu
   d.clickTime = now;
   d.pointerPress = pressed;
   d.rawPointerPress = hit;
+  d.pointerDrag = GetEventHandler<IDragHandler>(hit);
+  d.dragging = false;
   p.pressed = true;
 }
 
@@ -200,13 +206,26 @@ void EventSystem::Up(glm::vec2 position, int pointerId, PointerEventData::InputB
   p.lastPress = d.pointerPress;
   d.pointerPress = nullptr;
   d.rawPointerPress = nullptr;
+  d.pointerDrag = nullptr;
+  d.dragging = false;
   p.pressed = false;
 }
 
 void EventSystem::Move(glm::vec2 position, int pointerId) {
   Pointer& p = pointers_[pointerId];
-  p.data.pointerId = pointerId;
-  p.data.position = position;
+  PointerEventData& d = p.data;
+  d.pointerId = pointerId;
+  d.position = position;
+  if (!p.pressed || !d.pointerDrag) return;
+  if (!d.dragging) {
+    const glm::vec2 moved = position - d.pressPosition;
+    if (glm::dot(moved, moved) <= kDragThreshold * kDragThreshold) return;
+    // A drag ends the chance of a click, as on a phone.
+    d.dragging = true;
+    d.eligibleForClick = false;
+  }
+  d.pointerCurrentRaycast = Top(position);
+  Execute<IDragHandler>(d.pointerDrag.get(), [&](IDragHandler& h) { h.OnDrag(d); });
 }
 
 ORV_TYPE(EventSystem, Component) {}

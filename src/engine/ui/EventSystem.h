@@ -9,11 +9,16 @@
 //          has one, the first with an IPointerClickHandler) takes the press.
 //   up     to the object that took the press.
 //   click  to the object that took the press, when releasing over the same
-//          object (the first IPointerClickHandler above what is hit then).
+//          object (the first IPointerClickHandler above what is hit then),
+//          unless the pointer dragged.
+//   drag   every move of a pressed pointer once it has left the press point
+//          by more than kDragThreshold, to the first object with an
+//          IDragHandler above what the press hit.
 //
 // Ray casts see graphics that are active, enabled and raycast targets, on
 // every active root canvas, front first (higher canvas sortingOrder first,
-// then later drawn first). SDL events are not consumed: other listeners
+// then later drawn first), and then the world's box colliders seen by each
+// camera with a PhysicsRaycaster. SDL events are not consumed: other listeners
 // still see them, and IsPointerOverGameObject tells whether the UI was hit.
 //
 // Positions are screen pixels with the origin at the bottom-left, y up; SDL's
@@ -38,6 +43,8 @@ class EventSystem : public Component {
  public:
   // Releases within this time of the previous click on the same object count up clickCount.
   static constexpr double kMultiClickSeconds = 0.3;
+  // [Unit: pixels] How far a pressed pointer moves before it drags.
+  static constexpr float kDragThreshold = 10.0f;
 
   EventSystem() = default;
   EventSystem(const EventSystem& other) : Component(other) {}

@@ -51,6 +51,8 @@ class PointerEventData : public BaseEventData {
   Handle<GameObject> pointerPress;      // the object that took the press
   Handle<GameObject> rawPointerPress;   // the object hit by the press, handler or not
   Handle<GameObject> pointerClick;      // the object the click went to
+  Handle<GameObject> pointerDrag;       // the object the drag goes to
+  bool dragging = false;
 };
 
 }  // namespace orv::engine
