@@ -14,6 +14,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/RoutineRunner.h"
 #include "engine/core/Time.h"
 
 namespace orv {
@@ -46,6 +47,10 @@ const char* ToString(Coroutines::ENotifyCause cause) {
 }
 
 // ---- CoroutineInfo ---------------------------------------------------------
+
+Coroutines::CoroutineInfo::~CoroutineInfo() {
+  if (coroutine) engine::RoutineRunner::Stop(coroutine);
+}
 
 double Coroutines::CoroutineInfo::elapsedTime() const { return ended ? 0.0 : Time::time() - startTime; }
 
@@ -218,7 +223,7 @@ Coroutines::CoroutineInfoPtr Coroutines::Start(Routine enumerator, CoroutineNoti
 void Coroutines::Launch(const CoroutineInfoPtr& info) {
   // The driving routine is a step function: one engine resumption steps the
   // task directly, with no coroutine frame of its own in between.
-  engine::Coroutine c = StartCoroutine(engine::RoutineStep{&Coroutines::StepTask, info});
+  engine::Coroutine c = StartCoroutine(engine::RoutineStep::Unowned(&Coroutines::StepTask, info.get()));
   // The first step already ran. A task that parked in it has no driving
   // routine until it is continued, so it keeps its handle cleared.
   if (c.IsDone() && !info->ended) return;
@@ -274,19 +279,19 @@ bool Coroutines::NeedDelay(CoroutineInfo& info) {
   return info.delay < DrawDelay();
 }
 
-// The driving routine keeps only a weak reference to its record: the record
-// keeps the routine's handle (`coroutine`), and a strong reference both ways
-// would keep a never-ending task alive after the scheduler is gone. While the
-// task runs, the task list (or the event it is parked on) owns the record.
-bool Coroutines::StepTask(engine::Component* owner, const std::shared_ptr<void>& record, Wait& next) {
-  return static_cast<Coroutines*>(owner)->DriveStep(record, next);
+// The driving routine holds no reference to its record: the record keeps the
+// routine's handle (`coroutine`), and a reference back would keep a
+// never-ending task alive after the scheduler is gone. While the task runs,
+// the task list (or the event it is parked on) owns the record, and a record
+// that goes stops its driving routine first (~CoroutineInfo), so a step never
+// sees a freed record.
+bool Coroutines::StepTask(engine::Component* owner, void* record, Wait& next) {
+  return static_cast<Coroutines*>(owner)->DriveStep(*static_cast<CoroutineInfo*>(record), next);
 }
 
-// `record` is the task's record, held by the engine for the step. It is cast
-// to an owning pointer only on the rare paths that keep or hand it on (the
-// end and the parking), not on every step.
-bool Coroutines::DriveStep(const std::shared_ptr<void>& record, Wait& next) {
-  CoroutineInfo& task = *static_cast<CoroutineInfo*>(record.get());
+// An owning pointer to the record is taken only on the rare paths that keep
+// or hand it on (the end and the parking), not on every step.
+bool Coroutines::DriveStep(CoroutineInfo& task, Wait& next) {
   ENotifyCause cause = ENotifyCause::Break;
   if (task.stopped) {
     // cause stays Break
@@ -301,14 +306,14 @@ bool Coroutines::DriveStep(const std::shared_ptr<void>& record, Wait& next) {
     switch (r.executeState) {
       case EExecuteState::Continue: next = std::move(r.current); return true;
       case EExecuteState::Pending:
-        if (auto ev = r.current.objectAs<CoroutineEvent>()) ev->Pending(std::static_pointer_cast<CoroutineInfo>(record));
+        if (auto ev = r.current.objectAs<CoroutineEvent>()) ev->Pending(task.shared_from_this());
         task.coroutine = engine::Coroutine{};
         return false;  // no notification, stays listed
       case EExecuteState::Break: cause = ENotifyCause::Ok; break;
       case EExecuteState::Error: cause = ENotifyCause::Error; break;
     }
   }
-  End(std::static_pointer_cast<CoroutineInfo>(record), cause);
+  End(task.shared_from_this(), cause);
   return false;
 }
 
