@@ -100,6 +100,9 @@ class Coroutines final : public engine::Component {
     // One step: advances the current routine (popping an outer one first when
     // the current is absent) and classifies what it handed back.
     ExecuteResult Execute();
+    // The same, handing the value straight to `current` (the scheduler's own
+    // step, which spares moving it through a result).
+    EExecuteState ExecuteInto(engine::Wait& current);
   };
 
   // Dense array of the listed tasks: entries 0..count-1 are listed and each

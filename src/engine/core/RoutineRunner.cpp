@@ -30,7 +30,7 @@ std::shared_ptr<CoroutineState> RoutineRunner::Launch(std::shared_ptr<CoroutineS
     s->owner = Handle<Component>(owner);
     s->ownerPtr = owner;
   }
-  Step(*s);
+  Step(*s, Time::frameCount());
   if (!s->done) {
     List(s);
     if (owned && owner) owner->AddRoutine(s);
@@ -93,7 +93,7 @@ void RoutineRunner::List(const std::shared_ptr<CoroutineState>& s) {
   lists_[p].push_back(s);
 }
 
-void RoutineRunner::Step(CoroutineState& state) {
+void RoutineRunner::Step(CoroutineState& state, int now) {
   CoroutineState* s = &state;
   if (s->done) return;
   bool more = false;
@@ -125,7 +125,7 @@ void RoutineRunner::Step(CoroutineState& state) {
     return;
   }
   if (s->stepper.empty()) s->wait = std::move(s->routine.Current());
-  s->yieldFrame = Time::frameCount();
+  s->yieldFrame = now;
   s->yieldFixedStep = fixedSteps_;
   switch (s->wait.kind()) {
     case Wait::Kind::Seconds: s->resumeAt = Time::time() + s->wait.seconds(); break;
@@ -167,6 +167,7 @@ void RoutineRunner::Resume(Phase phase, int frame, long fixedStep) {
   // at. Entries that stay are compacted to the front as we go; the ones that
   // ended or moved to another phase's list are dropped.
   const size_t n = list.size();
+  const int now = Time::frameCount();
   size_t keep = 0;
   for (size_t i = 0; i < n; ++i) {
     // The states are scattered over the heap and a pass is bound by memory
@@ -184,7 +185,8 @@ void RoutineRunner::Resume(Phase phase, int frame, long fixedStep) {
     // Readiness first, on the raw pointer: it is cheap, and most routines
     // wait most of the time.
     CoroutineState* raw = list[i].get();
-    if (!raw->done && Ready(*raw, phase, frame, fixedStep)) {
+    // Next frame, the most common wait, is tested here; the rest in Ready.
+    if (!raw->done && (raw->wait.isNextFrame() ? frame > raw->yieldFrame : Ready(*raw, phase, frame, fixedStep))) {
       if (raw->hasOwner && raw->owner.expired()) {  // owners stop their routines when destroyed; this is the safety net
         Stop(Coroutine(list[i]));
       } else {
@@ -192,7 +194,7 @@ void RoutineRunner::Resume(Phase phase, int frame, long fixedStep) {
         // state by its raw pointer, which the list entry keeps alive, and
         // index the list afresh afterwards.
         if (raw->child) raw->child.reset();
-        Step(*raw);  // which clears the old wait
+        Step(*raw, now);  // which clears the old wait
         if (!raw->done && PhaseOf(raw->wait) != phase) {
           List(list[i]);  // to the list of its new wait (never this one)
           list[i].reset();

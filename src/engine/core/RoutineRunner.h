@@ -69,7 +69,8 @@ class RoutineRunner {
  private:
   enum Phase : uint8_t { Fixed = 0, Frame = 1, EndOfFrame = 2, PhaseCount = 3 };
   static Phase PhaseOf(const Wait& w);
-  void Step(CoroutineState& s);
+  // `now` is Time::frameCount(), read once by the caller.
+  void Step(CoroutineState& s, int now);
   bool Ready(CoroutineState& s, Phase phase, int frame, long fixedStep) const;
   void Resume(Phase phase, int frame, long fixedStep);
   void List(const std::shared_ptr<CoroutineState>& s);
