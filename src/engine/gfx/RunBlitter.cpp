@@ -57,8 +57,15 @@ void BlendRun(const uint32_t* s, uint32_t* d, int n) {
     const __m128i hi = two(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
   }
-#endif
+  // The soft edges of sprites are runs of one to three pixels: one at a time.
+  for (; n > 0; --n, ++s, ++d) {
+    const __m128i one = two(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(*s)), zero),
+                            _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(*d)), zero));
+    *d = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(one, zero)));
+  }
+#else
   for (; n > 0; --n, ++s, ++d) *d = BlendScalar(*s, *d);
+#endif
 }
 
 // Any pixels, with colour and alpha modulation.
@@ -85,8 +92,14 @@ void BlendModulatedRun(const uint32_t* s, uint32_t* d, int n, const uint32_t m[4
     const __m128i hi = two(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
   }
-#endif
+  for (; n > 0; --n, ++s, ++d) {
+    const __m128i one = two(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(*s)), zero),
+                            _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(*d)), zero));
+    *d = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(one, zero)));
+  }
+#else
   for (; n > 0; --n, ++s, ++d) *d = BlendModulatedScalar(*s, *d, m);
+#endif
 }
 
 // n pixels under one colour: pre (colour times alpha / 255, alpha in its own
