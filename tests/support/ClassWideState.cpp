@@ -28,6 +28,7 @@
 #include "engine/nav/NavMesh.h"
 #include "engine/platform/Application.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/TouchScreenKeyboard.h"
 #include "engine/web/WebRequest.h"
 
 namespace orv::test {
@@ -48,6 +49,7 @@ void ResetClassWideState() {
   ManPic_Role_Show::defaultMaterial.reset();
   engine::Font::SetDefaultPath("");  // a fresh default font, with no glyphs cached yet
   engine::AssetBundle::UnloadAllAssetBundles(false);
+  engine::TouchScreenKeyboard::ResetClassStateForTests();
 
   // Settings and configuration.
   Settings::LoadJson(nlohmann::json::object());

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+// A control's change notification (a slider's onValueChanged, an input
+// field's onEndEdit): listeners called in the order they were added with the
+// new value. A listener may add or remove listeners while it runs; that
+// takes effect from the next Invoke. An exception from one listener is
+// logged and the next still runs.
+#pragma once
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace orv::engine {
+
+void LogListenerException(const char* what);
+
+template <class T>
+class ValueEvent {
+ public:
+  using Listener = std::function<void(T)>;
+  // Returns an id for RemoveListener.
+  int AddListener(Listener listener) {
+    listeners_.emplace_back(nextId_, std::move(listener));
+    return nextId_++;
+  }
+  void RemoveListener(int id) {
+    for (auto it = listeners_.begin(); it != listeners_.end(); ++it)
+      if (it->first == id) {
+        listeners_.erase(it);
+        return;
+      }
+  }
+  void RemoveAllListeners() { listeners_.clear(); }
+  int listenerCount() const { return static_cast<int>(listeners_.size()); }
+  void Invoke(T value) {
+    if (listeners_.empty()) return;
+    const auto listeners = listeners_;  // a listener may change the list
+    for (const auto& [id, fn] : listeners) {
+      if (!fn) continue;
+      try {
+        fn(value);
+      } catch (const std::exception& e) {
+        LogListenerException(e.what());
+      } catch (...) {
+        LogListenerException("unknown exception in a UI listener");
+      }
+    }
+  }
+
+ private:
+  std::vector<std::pair<int, Listener>> listeners_;
+  int nextId_ = 1;
+};
+
+}  // namespace orv::engine
