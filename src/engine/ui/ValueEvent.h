@@ -34,8 +34,13 @@ class ValueEvent {
   int listenerCount() const { return static_cast<int>(listeners_.size()); }
   void Invoke(T value) {
     if (listeners_.empty()) return;
-    const auto listeners = listeners_;  // a listener may change the list
-    for (const auto& [id, fn] : listeners) {
+    // A listener may change the list: call a copy. The outermost call reuses
+    // one scratch list, so a notification every frame allocates nothing.
+    std::vector<std::pair<int, Listener>> nested;
+    auto& list = depth_ == 0 ? scratch_ : nested;
+    list = listeners_;
+    ++depth_;
+    for (const auto& [id, fn] : list) {
       if (!fn) continue;
       try {
         fn(value);
@@ -45,11 +50,14 @@ class ValueEvent {
         LogListenerException("unknown exception in a UI listener");
       }
     }
+    --depth_;
   }
 
  private:
   std::vector<std::pair<int, Listener>> listeners_;
+  std::vector<std::pair<int, Listener>> scratch_;
   int nextId_ = 1;
+  int depth_ = 0;
 };
 
 }  // namespace orv::engine
