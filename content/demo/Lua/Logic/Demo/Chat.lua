@@ -1,0 +1,97 @@
+-- The demo's chat panel (bottom left): rich-text lines with names in colour,
+-- links and animated emoji, appearing one after another. The panel is the
+-- window template "chat_panel"; the emoji are the sprite atlas "chat_emoji"
+-- drawn by scripts/draw-chat-emoji (both in the bundle demo_chat). A click
+-- on a link reaches Text.OnClickUrl, which logs it.
+local Chat = {}
+
+local LINE_WIDTH = 494
+local MAX_LINES = 8
+local GAP = 3
+
+local function Emoji(id, name, frames)
+  return string.format("<quad id=%d a=chat_emoji s=%s w=22 h=22 c=%d o=5 size=22 />", id, name, frames)
+end
+
+local function Link(target, shown)
+  return "<url=" .. target .. "><color=#66ccff>" .. shown .. "</color></url>"
+end
+
+-- NPC talk and players' lines, shown in turn (and again from the top).
+local TALK = {
+  "<color=#a0a0b0>[系統 System]</color> <b>Welcome</b> to the demo! <size=20>大</size>字, <i>italic</i>, "
+    .. "中文與 English 混排，自動換行。",
+  "<color=#ffcc66>商人 Merchant</color>: 歡迎光臨！Fresh goods today " .. Emoji(1, "smile", 1),
+  "<color=#88ddff>小明</color>: Look what I found: " .. Link("item:12", "[Sword of Dawn]") .. " " .. Emoji(2, "wink", 3),
+  "<color=#ff99cc>Lily</color>: 好漂亮！" .. Emoji(3, "heart", 4) .. " Meet me at " .. Link("map:plaza", "the plaza"),
+  "<color=#b0ff90>狐狸 Fox</color>: <i>yips happily</i> " .. Emoji(4, "laugh", 2),
+  "<color=#ffcc66>商人 Merchant</color>: The " .. Link("item:12", "[Sword of Dawn]") .. "? 只要 300 金幣。",
+}
+
+local linesRoot
+local lines = {}
+local nextTalk = 1
+
+-- Stacks the lines from the bottom up, newest last; the oldest go.
+local function Restack()
+  while #lines > MAX_LINES do
+    GameObject.Destroy(table.remove(lines, 1).gameObject)
+  end
+  local y = 0
+  for i = #lines, 1, -1 do
+    local rt = lines[i].gameObject:GetComponent("RectTransform")
+    rt.anchoredPosition = Vector2.New(0, y)
+    y = y + rt.sizeDelta.y + GAP
+  end
+end
+
+local function AddLine(markup)
+  local go = GameObject.New("ChatLine")
+  local rt = go:AddComponent("RectTransform")
+  rt:SetParent(linesRoot, false)
+  rt.anchorMin = Vector2.New(0, 0)
+  rt.anchorMax = Vector2.New(0, 0)
+  rt.pivot = Vector2.New(0, 0)
+  rt.sizeDelta = Vector2.New(LINE_WIDTH, 400)
+  local text = go:AddComponent("UIText")
+  text.fontSize = 16
+  text.color = Color.New(0.93, 0.94, 0.97, 1)
+  text.text = markup
+  rt.sizeDelta = Vector2.New(LINE_WIDTH, math.max(24, text.preferredHeight + 4))
+  lines[#lines + 1] = text
+  Restack()
+end
+
+local function Talk()
+  AddLine(TALK[nextTalk])
+  nextTalk = nextTalk % #TALK + 1
+end
+
+local function OnPanel(name, template)
+  if not template then return end
+  local panel = template:Instantiate()
+  linesRoot = panel.transform:Find("ChatPanel/Lines")
+  Debug.Log("Demo: chat panel " .. name .. " open")
+  coroutine.start(function()
+    for _ = 1, 3 do Talk() end
+    while true do
+      coroutine.wait(1.6)
+      Talk()
+    end
+  end)
+end
+
+-- Clicking a link in a chat line.
+function Text.OnClickUrl(target, position)
+  Debug.Log(string.format("Demo: chat link %s clicked at (%d, %d)", target, position.x, position.y))
+end
+
+-- Loads the emoji atlas and the panel (after the bundles' index is in).
+function Chat.Start()
+  OrvResource.LoadRes("chat_emoji", "chat", function(name, atlas)
+    if not atlas then Debug.LogWarning("Demo: no chat emoji atlas") end
+    OrvResource.LoadRes("chat_panel", "chat", OnPanel)
+  end)
+end
+
+return Chat
