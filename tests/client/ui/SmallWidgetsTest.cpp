@@ -6,6 +6,10 @@
 
 #include "client/ui/GradientColor.h"
 #include "client/ui/Rotate.h"
+#include "client/ui/UIWait.h"
+#include "client/core/ConstString.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/ui/Text.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
@@ -106,6 +110,44 @@ TEST_F(SmallWidgetsTest, RotateSpinsAboutYAtAHundredDegreesPerSecond) {
   EXPECT_NEAR(r->angle.x, 10, 1e-3);
   const glm::quat expected = glm::quat(glm::radians(glm::vec3(10, 20 + 100 * frameSeconds() * frames, 0)));
   EXPECT_NEAR(std::abs(glm::dot(go->transform()->rotation(), expected)), 1.0f, 1e-4);
+}
+
+// Stands in for the slider control: a component with a "value" field.
+class ValueBar : public Component {
+  ORV_COMPONENT(ValueBar)
+
+ public:
+  float value = -1;
+};
+ORV_TYPE(ValueBar, Component) { type.Field("value", &ValueBar::value); }
+
+TEST_F(SmallWidgetsTest, LoadingScreenShowsTheTipsAndTheProgress) {
+  auto text = [&](const char* name) {
+    return RectTransform::Create(name, canvas->transform())->gameObject()->AddComponent<Text>();
+  };
+  GameObject* go = GameObject::Create("wait");
+  go->SetActive(false);  // fields first, as a window template sets them
+  auto* wait = go->AddComponent<UIWait>();
+  wait->TipTitle = text("title");
+  wait->TipContent = text("content");
+  wait->ProgressTip = text("tip");
+  wait->text_Progress = text("progress");
+  wait->text_ProgressPercent = text("percent");
+  auto* bar = RectTransform::Create("bar", canvas->transform())->gameObject()->AddComponent<ValueBar>();
+  wait->slider_Progress = bar;
+  go->SetActive(true);
+  const ConstString_Basic* s = ConstString::Inst();
+  EXPECT_EQ(wait->TipTitle->text(), s->LoadingTipTitle);
+  EXPECT_EQ(wait->TipContent->text(), s->LoadingTipContent);
+  EXPECT_EQ(wait->ProgressTip->text(), s->LoadingProgressTip);
+
+  wait->ShowProgress(0.1234f);
+  EXPECT_EQ(wait->text_Progress->text(), s->FormatGameLoading(0.1234f));
+  EXPECT_EQ(wait->text_ProgressPercent->text(), "12.34 %");
+  EXPECT_FLOAT_EQ(bar->value, 0.1234f);
+  EXPECT_TRUE(bar->gameObject()->activeSelf());
+  wait->ShowProgress(0);
+  EXPECT_FALSE(bar->gameObject()->activeSelf()) << "hidden at 0";
 }
 
 class SmallWidgetsScriptTest : public test::ScriptHostTest {};
