@@ -2,7 +2,9 @@
 -- links and animated emoji, appearing one after another. The panel is the
 -- window template "chat_panel"; the emoji are the sprite atlas "chat_emoji"
 -- drawn by scripts/draw-chat-emoji (both in the bundle demo_chat). A click
--- on a link reaches Text.OnClickUrl, which logs it.
+-- on a link reaches Text.OnClickUrl, which logs it. The player's own line
+-- goes to the game server as command 6/1 and comes back as 6/2 (the demo
+-- server echoes it), like any chat line from outside.
 local Chat = {}
 
 local LINE_WIDTH = 494
@@ -67,15 +69,45 @@ local function Talk()
   nextTalk = nextTalk % #TALK + 1
 end
 
+local MY_NAME = "<color=#c0ffc0>newcomer</color> <color=#8890a0>(via server)</color>: "
+local MY_LINE = "大家好！Hello everyone " .. Emoji(5, "heart", 4)
+
+-- The player's line to the game server (one-byte count, UTF-8).
+local function Say(text)
+  local status = OrvNetwork.instance:Status()
+  if status ~= ENetStatus.Connected and status ~= ENetStatus.CanLogin then return false end
+  local p = Packet.sendPacket
+  p:Clear()
+  p:AddString(Packet.EncodingType.Utf8, text, 1)
+  OrvNetwork.SendPacket(6, 1, p)
+  return true
+end
+
+-- The title bar: a gradient, and someone typing (dots that come and go).
+local function DecorateTitle(panel)
+  local bar = panel.transform:Find("ChatPanel/TitleBar").gameObject
+  local gradient = bar:AddComponent("GradientColor")
+  gradient.direction = 0
+  gradient.colorTop = Color.New(1, 1, 1, 1)
+  gradient.colorBottom = Color.New(0.55, 0.6, 0.8, 1)
+  gradient:Refresh()
+  local dots = bar.transform:Find("Typing").gameObject:AddComponent("UITextGif")
+  dots.texts = { "Lily 輸入中 .", "Lily 輸入中 ..", "Lily 輸入中 ..." }
+  dots.interval = 0.4
+end
+
 local function OnPanel(name, template)
   if not template then return end
   local panel = template:Instantiate()
   linesRoot = panel.transform:Find("ChatPanel/Lines")
+  DecorateTitle(panel)
   Debug.Log("Demo: chat panel " .. name .. " open")
   coroutine.start(function()
     for _ = 1, 3 do Talk() end
+    local said = false
     while true do
       coroutine.wait(1.6)
+      if not said then said = Say(MY_LINE) end
       Talk()
     end
   end)
@@ -86,8 +118,18 @@ function Text.OnClickUrl(target, position)
   Debug.Log(string.format("Demo: chat link %s clicked at (%d, %d)", target, position.x, position.y))
 end
 
--- Loads the emoji atlas and the panel (after the bundles' index is in).
+-- Loads the emoji atlas and the panel (after the bundles' index is in), and
+-- takes the chat commands from the game server (passing on the others).
 function Chat.Start()
+  local others = OrvNetwork.onCommand
+  OrvNetwork.onCommand = function(main, sub, packet)
+    if main == 6 and sub == 2 then
+      local n = packet:ReadByte()
+      if linesRoot then AddLine(MY_NAME .. packet:ReadString(Packet.EncodingType.Utf8, n, 0)) end
+    elseif others then
+      others(main, sub, packet)
+    end
+  end
   OrvResource.LoadRes("chat_emoji", "chat", function(name, atlas)
     if not atlas then Debug.LogWarning("Demo: no chat emoji atlas") end
     OrvResource.LoadRes("chat_panel", "chat", OnPanel)
