@@ -1,5 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "engine/tween/TweenManager.h"
+#include "engine/platform/DesktopShare.h"
+#include "engine/platform/LocalNotifications.h"
+#include "engine/platform/PhotoGallery.h"
+#include "engine/platform/TouchScreenKeyboard.h"
+#include "client/ui/UIEvent.h"
+#include "client/media/OrvAtlas.h"
 #include "support/ClassWideState.h"
 
 #include <nlohmann/json.hpp>
@@ -50,6 +56,11 @@ void ResetClassWideState() {
   engine::Font::SetDefaultPath("");  // a fresh default font, with no glyphs cached yet
   engine::AssetBundle::UnloadAllAssetBundles(false);
   engine::TweenManager::Reset();
+  OrvAtlas::ResetClassStateForTests();
+  engine::LocalNotifications::Reset();
+  engine::PhotoGallery::Reset();
+  engine::DesktopShare::Reset();
+  engine::TouchScreenKeyboard::SetProvider(nullptr);
 
   // Settings and configuration.
   Settings::LoadJson(nlohmann::json::object());
@@ -72,6 +83,8 @@ void ResetClassWideState() {
   Lua::loader.reset();
   Lua::luaMainScriptName = "LuaArtifact";
   LuaHelper::InitAppDefine();
+  LuaHelper::initNotification = false;
+  UIEvent::playClickSound = nullptr;
   LuaLocalizer::LuaFileListPath.clear();
   LuaLocalizer::LuaPersistentDataPath.clear();
   LuaLocalizer::LuaFilePathList.clear();
