@@ -27,6 +27,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/Microphone.h"
 #include "engine/core/Time.h"
+#include "engine/fx/ParticleSystem.h"
 #include "engine/gfx/SortingLayer.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/platform/Application.h"
@@ -52,6 +53,7 @@ void ResetClassWideState() {
   engine::Font::SetDefaultPath("");  // a fresh default font, with no glyphs cached yet
   engine::AssetBundle::UnloadAllAssetBundles(false);
   engine::Microphone::Reset();
+  engine::ParticleSystem::ResetDefaultTexture();
   OrvAudio::ResetClassStateForTests();
   engine::AudioMixer::Get().ResetForTests();
 
