@@ -9,6 +9,7 @@
 #include "client/core/Settings.h"
 #include "client/map/MapManager.h"
 #include "client/media/OrvAudio.h"
+#include "client/media/OrvParticle.h"
 #include "client/net/OrvNetwork.h"
 #include "client/net/ServerData.h"
 #include "client/packing/CompressManager.h"
@@ -55,6 +56,7 @@ void ResetClassWideState() {
   engine::Microphone::Reset();
   engine::ParticleSystem::ResetDefaultTexture();
   OrvAudio::ResetClassStateForTests();
+  OrvParticle::ResetClassStateForTests();
   engine::AudioMixer::Get().ResetForTests();
 
   // Settings and configuration.
