@@ -230,10 +230,10 @@ void BM_Particles1000Frame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_VoiceCompress60s)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Reference_speexenc60s)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VoiceDecompress60s)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Reference_speexdec60s)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VoiceCompress60s)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Reference_speexenc60s)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VoiceDecompress60s)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Reference_speexdec60s)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Particles1000Step)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Particles1000Frame)->Unit(benchmark::kMicrosecond);
 
