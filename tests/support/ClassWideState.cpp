@@ -20,6 +20,7 @@
 #include "client/packing/RMSGlobal.h"
 #include "client/packing/RMSPacker.h"
 #include "client/resources/OrvResource.h"
+#include "client/roles/Role_Manager.h"
 #include "client/scripting/Lua.h"
 #include "client/scripting/LuaHelper.h"
 #include "client/scripting/LuaLocalizer.h"
@@ -96,6 +97,7 @@ void ResetClassWideState() {
   // Story tables, map.
   Event_Data::ResetClassStateForTests();
   MapManager::ResetClassStateForTests();
+  Role_Manager::ResetClassStateForTests();
 }
 
 }  // namespace orv::test
