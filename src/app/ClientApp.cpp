@@ -139,6 +139,13 @@ int RunClient(const ClientOptions& o) {
     }
     return 0;
   }
+  if (!o.emitApiDocs.empty()) {
+    if (!lua::BindingRegistry::WriteReference(o.emitApiDocs)) {
+      Log::Error("orv-client: cannot write the reference pages into " + o.emitApiDocs);
+      return 1;
+    }
+    return 0;
+  }
 
   ApplicationPaths paths;
   paths.persistentDataPath = !o.dataDir.empty() ? o.dataDir : Settings::GetString("folders.data", "");

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "engine/tween/TweenManager.h"
 #include "support/ClassWideState.h"
 
 #include <nlohmann/json.hpp>
@@ -14,11 +15,13 @@
 #include "client/net/ServerData.h"
 #include "client/packing/CompressManager.h"
 #include "client/pictures/BaseAniPic.h"
+#include "client/ui/UIGifImage.h"
 #include "client/pictures/ManPicFileManager.h"
 #include "client/pictures/ManPic_Role_Show.h"
 #include "client/packing/RMSGlobal.h"
 #include "client/packing/RMSPacker.h"
 #include "client/resources/OrvResource.h"
+#include "client/roles/Role_Manager.h"
 #include "client/scripting/Lua.h"
 #include "client/scripting/LuaHelper.h"
 #include "client/scripting/LuaLocalizer.h"
@@ -32,6 +35,7 @@
 #include "engine/gfx/SortingLayer.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Input.h"
 #include "engine/ui/Font.h"
 #include "engine/web/WebRequest.h"
 
@@ -40,6 +44,7 @@ namespace orv::test {
 void ResetClassWideState() {
   // Engine.
   engine::Time::SetClock(nullptr);
+  engine::Input::SetMousePosition({0, 0});
   engine::WebRequest::SetExtraCaFile("");
   engine::Application::SetSystemLanguage(engine::SystemLanguage::Unknown);  // from LC_ALL/LANG again
   engine::Application::SetInternetReachabilityOverride(-1);
@@ -49,10 +54,13 @@ void ResetClassWideState() {
   ManPicFileManager::manPicRequestList.clear();
   BaseAniPic::loader = nullptr;
   BaseAniPic::defaultMaterial.reset();
+  UIGifImage::atlasLookup = nullptr;
+  UIGifImage::loader = nullptr;
   ManPic_Role_Show::ReloadLostTexture = true;
   ManPic_Role_Show::defaultMaterial.reset();
   engine::Font::SetDefaultPath("");  // a fresh default font, with no glyphs cached yet
   engine::AssetBundle::UnloadAllAssetBundles(false);
+  engine::TweenManager::Reset();
   engine::Microphone::Reset();
   engine::ParticleSystem::ResetDefaultTexture();
   OrvAudio::ResetClassStateForTests();
@@ -93,6 +101,7 @@ void ResetClassWideState() {
   // Story tables, map.
   Event_Data::ResetClassStateForTests();
   MapManager::ResetClassStateForTests();
+  Role_Manager::ResetClassStateForTests();
 }
 
 }  // namespace orv::test

@@ -47,6 +47,12 @@ void BindEngineClasses() {
   ORV_BIND_ENGINE_CLASS(Image);
   ORV_BIND_ENGINE_CLASS(Text);
   ORV_BIND_ENGINE_CLASS(RectMask2D);
+  ORV_BIND_ENGINE_CLASS(Shadow);
+  ORV_BIND_ENGINE_CLASS(Outline);
+  ORV_BIND_ENGINE_CLASS(Tween);
+  ORV_BIND_ENGINE_CLASS(Sequence);
+  ORV_BIND_ENGINE_CLASS(Animator);
+  ORV_BIND_ENGINE_CLASS(AnimatorController);
 }
 
 }  // namespace orv::lua
