@@ -13,7 +13,7 @@
 // Particles: one system with 1,000 live particles; BM_Particles1000Step is
 // the simulation and the per-frame preparation (CPU only), and
 // BM_Particles1000Frame a whole engine frame drawing them on the software
-// renderer at 1280 x 720.
+// renderer at 1280 x 720, against the same frame with no particles.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -49,12 +49,13 @@ struct Voice {
   std::vector<uint8_t> file;
   int32_t encodedCount = 0;
   bool haveTools = false;
+  bool spoken = false;
 
   Voice() {
     dir = fs::temp_directory_path() / ("orv-bench-media-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const std::string wav = (dir / "speech.wav").string();
-    const bool spoken =
+    spoken =
         std::system("command -v espeak-ng >/dev/null 2>&1 && command -v sox >/dev/null 2>&1") == 0 &&
         std::system(("espeak-ng -s 150 -w '" + (dir / "raw.wav").string() +
                      "' 'The quick brown fox jumps over the lazy dog. Voice messages are recorded at eight "
@@ -149,6 +150,7 @@ void BM_VoiceCompress60s(benchmark::State& state) {
     benchmark::DoNotOptimize(f);
   }
   Realtime(state);
+  state.SetLabel(v.spoken ? "espeak-ng speech" : "synthetic speech");
 }
 
 void BM_VoiceDecompress60s(benchmark::State& state) {
@@ -184,7 +186,7 @@ void BM_Reference_speexdec60s(benchmark::State& state) {
 struct Particles {
   std::unique_ptr<Engine> engine;
   ParticleSystem* ps = nullptr;
-  explicit Particles(bool draw) {
+  explicit Particles(bool draw, int count = 1000) {
     Log::SetConsole(false);
     engine = std::make_unique<Engine>(draw ? SdlRenderDevice::CreateHeadless(1280, 720) : nullptr);
     auto* cam = GameObject::Create("Main Camera")->AddComponent<Camera>();
@@ -203,7 +205,9 @@ struct Particles {
     ps->colorOverLifetime = true;
     ps->setMaterial(Material::Additive());
     go->SetActive(true);
-    ps->Emit(1000);
+    ps->maxParticles = count;
+    ps->rateOverTime = count > 0 ? 400.0f : 0.0f;
+    ps->Emit(count);
     engine->RunFrame();
   }
 };
@@ -228,6 +232,12 @@ void BM_Particles1000Frame(benchmark::State& state) {
   state.counters["particles"] = p.ps->particleCount();
 }
 
+// The same frame with the system empty: what the frame costs without particles.
+void BM_Reference_EmptyFrame(benchmark::State& state) {
+  Particles p(true, 0);
+  for (auto _ : state) p.engine->RunFrame();
+}
+
 }  // namespace
 
 BENCHMARK(BM_VoiceCompress60s)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -236,5 +246,6 @@ BENCHMARK(BM_VoiceDecompress60s)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Reference_speexdec60s)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Particles1000Step)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Particles1000Frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Reference_EmptyFrame)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
