@@ -31,6 +31,12 @@ local function VoiceMessage()
   end
   Debug.Log("Demo: recording a voice message from the microphone")
   coroutine.wait(3)
+  local music = GameObject.Find("Music_Audio_00001")
+  local source = music and music:GetComponent("AudioSource")
+  if source then
+    Debug.Log(string.format("Demo: the music plays (%s), volume %.2f, %.1f s into its clip", tostring(source.isPlaying),
+      source.volume, source.time))
+  end
   local samples = Microphone.GetPosition("")
   Microphone.End("")
   OrvAudio.PlaySound(CLICK)
