@@ -37,6 +37,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/TouchScreenKeyboard.h"
 #include "engine/web/WebRequest.h"
 
 namespace orv::test {
@@ -66,6 +67,7 @@ void ResetClassWideState() {
   OrvAudio::ResetClassStateForTests();
   OrvParticle::ResetClassStateForTests();
   engine::AudioMixer::Get().ResetForTests();
+  engine::TouchScreenKeyboard::ResetClassStateForTests();
 
   // Settings and configuration.
   Settings::LoadJson(nlohmann::json::object());
