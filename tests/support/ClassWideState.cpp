@@ -15,6 +15,7 @@
 #include "client/core/Settings.h"
 #include "client/map/MapManager.h"
 #include "client/media/OrvAudio.h"
+#include "client/media/OrvParticle.h"
 #include "client/net/OrvNetwork.h"
 #include "client/net/ServerData.h"
 #include "client/packing/CompressManager.h"
@@ -35,6 +36,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/Microphone.h"
 #include "engine/core/Time.h"
+#include "engine/fx/ParticleSystem.h"
 #include "engine/gfx/SortingLayer.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/platform/Application.h"
@@ -66,7 +68,9 @@ void ResetClassWideState() {
   engine::AssetBundle::UnloadAllAssetBundles(false);
   engine::TweenManager::Reset();
   engine::Microphone::Reset();
+  engine::ParticleSystem::ResetDefaultTexture();
   OrvAudio::ResetClassStateForTests();
+  OrvParticle::ResetClassStateForTests();
   engine::AudioMixer::Get().ResetForTests();
   engine::TouchScreenKeyboard::ResetClassStateForTests();
   OrvAtlas::ResetClassStateForTests();
