@@ -50,12 +50,5 @@ ORV_EVENT_INTERFACE(IKeyboardHandler, OnKeyboard, KeyEventData)
 
 #undef ORV_EVENT_INTERFACE
 
-// Moves of a pressed pointer once it has left the press point by more than
-// EventSystem::pixelDragThreshold; they go to the first object with a drag
-// handler from the object the press hit up through its parents.
-class IDragHandler : public virtual IEventSystemHandler {
- public:
-  virtual void OnDrag(PointerEventData& eventData) = 0;
-};
 
 }  // namespace orv::engine

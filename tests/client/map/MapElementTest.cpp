@@ -190,7 +190,7 @@ TEST_F(MapDoorTest, DoorsStandAtTheChangePointsAndReportArrivals) {
   EXPECT_EQ(scenes, (std::vector<int>{1003, 1004, 1003, 1004}));
 
   std::vector<glm::vec3> walks;
-  MapRoleLink::RoleStartMove = [&](int32_t idx, glm::vec3& t, bool, bool) {
+  MapRoleLink::Get().RoleStartMove = [&](int32_t idx, glm::vec3& t, bool, bool) {
     EXPECT_EQ(idx, 0);
     walks.push_back(t);
     return true;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "client/map/MapManager.h"
-#include "client/map/MapRole.h"
 #include "client/map/MapRoleLink.h"
 #include "client/map/RoomManager.h"
 #include "engine/core/GameObject.h"
@@ -19,12 +18,8 @@ using namespace orv;
 namespace {
 
 // The main role as the map sees it: a component on its own object.
-class FakeRole final : public engine::Component, public MapRole {
+class FakeRole final : public engine::Component {
  public:
-  glm::vec2 TargetFixPox() const override { return {0.05f, -0.1f}; }
-  void SetPos(uint16_t x, uint16_t y) override { transform()->setPosition(MapManager::MapToWorld(x, y)); }
-  glm::vec3 GetFindPathGoal() const override { return goal; }
-  void SetMainRole(bool v) override { main = v; }
   glm::vec3 goal{0};
   bool main = false;
 };
@@ -38,8 +33,13 @@ class MapViewTest : public test::LuaStateTest {
     cam->setAspect(16.0f / 9.0f);
     cam->setOrthographicSize(2.8f);
     role = engine::GameObject::Create("role")->AddComponent<FakeRole>();
-    MapRoleLink::MainRole = [this] { return role; };
-    MapRoleLink::RoleStartMove = [this](int32_t idx, glm::vec3& target, bool send, bool once) {
+    MapRoleLink::Get().MainRole = [this] { return role; };
+    MapRoleLink::Get().TargetFixPox = [](engine::Component*) { return glm::vec2(0.05f, -0.1f); };
+    MapRoleLink::Get().SetMainRole = [](engine::Component* c, bool v) { static_cast<FakeRole*>(c)->main = v; };
+    MapRoleLink::Get().SetPos = [](engine::Component* c, uint16_t x, uint16_t y) {
+      c->transform()->setPosition(MapManager::MapToWorld(x, y));
+    };
+    MapRoleLink::Get().RoleStartMove = [this](int32_t idx, glm::vec3& target, bool send, bool once) {
       moves.push_back({idx, target, send, once});
       target = MapManager::MapGridToWorld(MapManager::WorldToMapGridAbs(target).x, MapManager::WorldToMapGridAbs(target).y);
       return moveAnswer;
