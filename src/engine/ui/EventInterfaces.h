@@ -50,5 +50,4 @@ ORV_EVENT_INTERFACE(IKeyboardHandler, OnKeyboard, KeyEventData)
 
 #undef ORV_EVENT_INTERFACE
 
-
 }  // namespace orv::engine
