@@ -57,7 +57,7 @@ end
 
 -- Clicks on the map: a box behind everything on the map layer.
 local function MakeTouchArea(cam)
-  pcall(function()
+  local ok, err = pcall(function()
     cam.gameObject:AddComponent("PhysicsRaycaster")
     local now = MapManager.NowMap
     local go = GameObject.New("MapTouch")
@@ -70,6 +70,7 @@ local function MakeTouchArea(cam)
     hub:SetListener(3, function() MapManager.instance:DoMouseUp() end)
     hub:SetListener(4, function() MapManager.DoMouseClick() end)
   end)
+  if not ok then Log("no clicks on the map: " .. tostring(err)) end
 end
 
 local function OnLoaded()
