@@ -149,30 +149,50 @@ bool RunBlitter::Fill(SDL_Surface* dst, const SDL_Rect& rect, const SDL_Rect& cl
   return true;
 }
 
-RunBlitter::RunBlitter(const uint8_t* pixels, int width, int height, int pitch)
-    : width_(std::max(0, width)), height_(std::max(0, height)) {
+RunBlitter::RunBlitter(const uint8_t* pixels, int width, int height, int pitch) {
+  Assign(pixels, width, height, pitch);
+}
+
+void RunBlitter::Assign(const uint8_t* pixels, int width, int height, int pitch) {
+  width_ = std::max(0, width);
+  height_ = std::max(0, height);
   pixels_.resize(static_cast<size_t>(width_) * height_);
+  rowRuns_.clear();
+  runs_.clear();
   rowRuns_.reserve(static_cast<size_t>(height_) + 1);
+  // Pixel classes: 0 transparent, 1 translucent, 2 opaque.
+  const auto classOf = [](uint32_t p) {
+    const uint32_t a = p >> 24;
+    return a == 0 ? 0 : a == 255 ? 2 : 1;
+  };
   for (int j = 0; j < height_; ++j) {
     uint32_t* row = pixels_.data() + static_cast<size_t>(j) * width_;
     std::memcpy(row, pixels + static_cast<size_t>(j) * pitch, static_cast<size_t>(width_) * 4);
     rowRuns_.push_back(static_cast<uint32_t>(runs_.size()));
-    int i = 0;
-    while (i < width_) {
-      const uint32_t a = row[i] >> 24;
-      if (a == 0) {
-        ++i;
-        continue;
+    int cls = 0, begin = 0;
+    for (int i = 0; i < width_;) {
+#if defined(__SSE2__)
+      // Four pixels of the class of the current run (or gap) extend it.
+      if (i + 4 <= width_) {
+        const __m128i a = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)), 24);
+        const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128()));
+        const int solid = _mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_set1_epi32(255)));
+        const int group = clear == 0xffff ? 0 : solid == 0xffff ? 2 : (clear | solid) == 0 ? 1 : -1;
+        if (group == cls) {
+          i += 4;
+          continue;
+        }
       }
-      const bool opaque = a == 255;
-      const int begin = i;
-      while (i < width_) {
-        const uint32_t b = row[i] >> 24;
-        if (b == 0 || (b == 255) != opaque) break;
-        ++i;
+#endif
+      const int c = classOf(row[i]);
+      if (c != cls) {
+        if (cls != 0) runs_.push_back({static_cast<uint16_t>(begin), static_cast<uint16_t>(i), cls == 2});
+        cls = c;
+        begin = i;
       }
-      runs_.push_back({static_cast<uint16_t>(begin), static_cast<uint16_t>(i), opaque});
+      ++i;
     }
+    if (cls != 0) runs_.push_back({static_cast<uint16_t>(begin), static_cast<uint16_t>(width_), cls == 2});
   }
   rowRuns_.push_back(static_cast<uint32_t>(runs_.size()));
 }

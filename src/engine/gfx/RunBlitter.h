@@ -31,6 +31,8 @@ class RunBlitter {
   // [in] pixels: width x height RGBA32 pixels, top row first, rows [in]
   // pitch bytes apart. The pixels are copied.
   RunBlitter(const uint8_t* pixels, int width, int height, int pitch);
+  // The same for new pixels, reusing the memory already held.
+  void Assign(const uint8_t* pixels, int width, int height, int pitch);
 
   int width() const { return width_; }
   int height() const { return height_; }

@@ -317,7 +317,7 @@ void Texture::Upload() {
   const int x1 = std::min(width_, dirtyX1_), y1 = std::min(height_, dirtyY1_);
   dirtyX1_ = dirtyX0_;
   if (x1 <= x0 || y1 <= y0) return;
-  DropBlitRuns();
+  blitRunsValid_ = false;  // remade on the next direct blit, in the memory it holds
   // Our row y is SDL row (height - 1 - y).
   SDL_Rect area{x0, height_ - y1, x1 - x0, y1 - y0};
   void* dst = nullptr;
@@ -339,10 +339,13 @@ Texture* Texture::FromDevice(SDL_Texture* texture) {
   return texture ? static_cast<Texture*>(SDL_GetTextureUserData(texture)) : nullptr;
 }
 
-void Texture::DropBlitRuns() { blitRuns_.reset(); }
+void Texture::DropBlitRuns() {
+  blitRuns_.reset();
+  blitRunsValid_ = false;
+}
 
 const RunBlitter* Texture::blitRuns() {
-  if (blitRuns_ || !texture_) return blitRuns_.get();
+  if (blitRunsValid_ || !texture_) return blitRunsValid_ ? blitRuns_.get() : nullptr;
   // Made from the device copy itself, not from pixels_: those may have
   // changed since the last upload, and the blit must show what a copy of the
   // device texture would. On the software renderer a lock is a plain pointer
@@ -350,8 +353,12 @@ const RunBlitter* Texture::blitRuns() {
   void* src = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &src, &pitch) != 0) return nullptr;
-  blitRuns_ = std::make_unique<RunBlitter>(static_cast<const uint8_t*>(src), textureW_, textureH_, pitch);
+  if (blitRuns_)
+    blitRuns_->Assign(static_cast<const uint8_t*>(src), textureW_, textureH_, pitch);
+  else
+    blitRuns_ = std::make_unique<RunBlitter>(static_cast<const uint8_t*>(src), textureW_, textureH_, pitch);
   SDL_UnlockTexture(texture_);
+  blitRunsValid_ = true;
   return blitRuns_.get();
 }
 
