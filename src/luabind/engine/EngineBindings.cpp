@@ -43,6 +43,23 @@ void BindEngineClasses() {
   ORV_BIND_ENGINE_CLASS(Image);
   ORV_BIND_ENGINE_CLASS(Text);
   ORV_BIND_ENGINE_CLASS(RectMask2D);
+  ORV_BIND_ENGINE_CLASS(RawImage);
+  ORV_BIND_ENGINE_CLASS(Selectable);
+  ORV_BIND_ENGINE_CLASS(Button);
+  ORV_BIND_ENGINE_CLASS(Toggle);
+  ORV_BIND_ENGINE_CLASS(ToggleGroup);
+  ORV_BIND_ENGINE_CLASS(Slider);
+  ORV_BIND_ENGINE_CLASS(Scrollbar);
+  ORV_BIND_ENGINE_CLASS(ScrollRect);
+  ORV_BIND_ENGINE_CLASS(LoopVerticalScrollRect);
+  ORV_BIND_ENGINE_CLASS(Dropdown);
+  ORV_BIND_ENGINE_CLASS(InputField);
+  ORV_BIND_ENGINE_CLASS(HorizontalLayoutGroup);
+  ORV_BIND_ENGINE_CLASS(VerticalLayoutGroup);
+  ORV_BIND_ENGINE_CLASS(GridLayoutGroup);
+  ORV_BIND_ENGINE_CLASS(LayoutElement);
+  ORV_BIND_ENGINE_CLASS(ContentSizeFitter);
+  ORV_BIND_ENGINE_CLASS(CanvasGroup);
 }
 
 }  // namespace orv::lua
