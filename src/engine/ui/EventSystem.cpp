@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/ui/EventSystem.h"
 
+#include "engine/platform/Input.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/PhysicsRaycaster.h"
 
 namespace orv::engine {
 
@@ -296,6 +299,9 @@ std::vector<RaycastResult> EventSystem::RaycastAll(glm::vec2 position) {
   });
   std::vector<RaycastResult> out;
   for (Canvas* c : canvases) c->Raycast(position, out);
+  // The world under the UI: box colliders seen by the cameras with a raycaster.
+  for (PhysicsRaycaster* r : PhysicsRaycaster::Enabled())
+    if (r->isActiveAndEnabled()) r->Raycast(position, out);
   return out;
 }
 
@@ -331,6 +337,7 @@ void EventSystem::ForEachHandler(GameObject* go, bool (*test)(Component*), const
 }
 
 void EventSystem::Down(glm::vec2 position, int pointerId, PointerEventData::InputButton button) {
+  Input::SetMousePosition(position);
   Pointer& p = pointers_[pointerId];
   PointerEventData& d = p.data;
   d.pointerId = pointerId;
@@ -365,6 +372,7 @@ void EventSystem::Down(glm::vec2 position, int pointerId, PointerEventData::Inpu
   d.clickTime = now;
   d.pointerPress = pressed;
   d.rawPointerPress = hit;
+  d.dragging = false;
   p.pressed = true;
   d.pointerDrag = GetEventHandler<IDragHandler>(hit);
   if (GameObject* drag = d.pointerDrag.get())
@@ -372,6 +380,7 @@ void EventSystem::Down(glm::vec2 position, int pointerId, PointerEventData::Inpu
 }
 
 void EventSystem::Up(glm::vec2 position, int pointerId, PointerEventData::InputButton button) {
+  Input::SetMousePosition(position);
   auto it = pointers_.find(pointerId);
   if (it == pointers_.end() || !it->second.pressed) return;  // a release without a press: nothing to finish
   Pointer& p = it->second;
@@ -428,6 +437,7 @@ void EventSystem::Hover(PointerEventData& d, GameObject* hit) {
 }
 
 void EventSystem::Move(glm::vec2 position, int pointerId) {
+  Input::SetMousePosition(position);
   Pointer& p = pointers_[pointerId];
   PointerEventData& d = p.data;
   d.pointerId = pointerId;

@@ -5,6 +5,7 @@
 local Greeter = require("Logic/Demo/Greeter")
 local GameServer = require("Logic/Demo/GameServer")
 local Characters = require("Logic/Demo/Characters")
+local Chat = require("Logic/Demo/Chat")
 
 LuaArtifact = LuaArtifact or {}
 
@@ -65,6 +66,7 @@ local function OnBundles()
   OrvResource.LoadRes("hero", "demo", OnHero)
   OrvResource.LoadRes("badge", "demo", OnBadge)
   OrvResource.LoadData("demo_items", OnItems, "rows")
+  Chat.Start()
 end
 
 local function OnBasePackage(what)
