@@ -6,6 +6,7 @@ local Greeter = require("Logic/Demo/Greeter")
 local GameServer = require("Logic/Demo/GameServer")
 local Characters = require("Logic/Demo/Characters")
 local Chat = require("Logic/Demo/Chat")
+local Widgets = require("Logic/Demo/Widgets")
 
 LuaArtifact = LuaArtifact or {}
 
@@ -67,6 +68,7 @@ local function OnBundles()
   OrvResource.LoadRes("badge", "demo", OnBadge)
   OrvResource.LoadData("demo_items", OnItems, "rows")
   Chat.Start()
+  Widgets.Start()
 end
 
 local function OnBasePackage(what)
