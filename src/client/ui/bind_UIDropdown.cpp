@@ -36,7 +36,7 @@ void AddListener(UIDropdown& self, Value fn) {
 
 ORV_LUA_BINDING(UIDropdown) {
   orv::lua::Class<UIDropdown>("UIDropdown")
-      .Base<orv::engine::Component>()
+      .Base<orv::engine::Dropdown>()
       .Doc("A dropdown whose script listeners hear every value written and every close of its option list.")
       .Property("value", &UIDropdown::value, &UIDropdown::setValue)
       .Doc("The chosen option's index; writing it notifies every listener.")

@@ -41,7 +41,7 @@ Value GetMaker(const UIInputField& self) { return self.makeQuadStringScript.has_
 
 ORV_LUA_BINDING(UIInputField) {
   orv::lua::Class<UIInputField>("UIInputField")
-      .Base<orv::engine::Component>()
+      .Base<orv::engine::InputField>()
       .Doc("An input field that keeps inline image placeholders intact while the on-screen keyboard edits it.")
       .Method("Initialize", &SetMaker)
       .Doc("Sets the script function that turns an image id into its placeholder markup.", {"makeQuadString"})

@@ -6,7 +6,7 @@
 -- view and fills a cell here whenever it is bound to an entry.
 local Widgets = {}
 
-local NAMES = { "小明", "Lily", "狐狸 Fox", "商人 Merchant", "阿花", "Tom", "勇者 Hero", "Mira" }
+local NAMES = { "小明", "Lily", "狐狸 Fox", "商人", "阿花", "Tom", "勇者 Hero", "Mira" }
 local TITLES = { "劍士", "法師", "Ranger", "Bard", "牧師", "Knight" }
 
 local list, glue, dropdown, slider, sliderValue, field
@@ -48,27 +48,29 @@ local function OnPanel(name, template)
   local listObject = root:Find("List").gameObject
   list = listObject:GetComponent("LoopVerticalScrollRect")
   glue = listObject:GetComponent("UILoopScrollRect")
-  glue:Initialize(false, FillCell,
-    function() Debug.Log("Demo: list at its top") end,
-    function() Debug.Log("Demo: list at its bottom") end)
+  -- The ends are reported on every scroll step near them: log arrivals only.
+  local at = nil
+  local function Arrived(where)
+    if at ~= where then Debug.Log("Demo: list at its " .. where) end
+    at = where
+  end
+  glue:Initialize(false, FillCell, function() Arrived("top") end, function() Arrived("bottom") end)
   glue:Reset(10000, true)
   Debug.Log("Demo: widget panel " .. name .. " open with a list of 10000 entries")
 
   -- Show the widgets moving by themselves for a while: the slider sweeps,
-  -- the dropdown changes, the list is flicked and glides.
+  -- the dropdown changes, the list jumps far down and is flicked on.
   coroutine.start(function()
-    coroutine.wait(0.8)
+    coroutine.wait(0.6)
     dropdown.value = 2
-    local input = field.gameObject:GetComponent("InputField")
-    input.text = "你好 Hello!"
+    field.text = "你好 Hello!"
+    list:ScrollToCell(4321)
+    Debug.Log("Demo: list jumped to entry 4322")
+    list.velocity = Vector2.New(0, 2600)
     for step = 1, 12 do
       slider.value = 0.5 + 0.04 * step
       coroutine.wait(0.05)
     end
-    list.velocity = Vector2.New(0, 2600)
-    coroutine.wait(2.5)
-    list:ScrollToCell(4321)
-    Debug.Log("Demo: list jumped to entry 4322")
   end)
 end
 
