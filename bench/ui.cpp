@@ -10,8 +10,10 @@
 //                            taking every mesh to the screen (transform, tint,
 //                            clip, classify) into a sprite batch that has no
 //                            renderer, so nothing reaches SDL.
-//   UiSdlOnly (reference)    the same SDL calls the UI frame makes, replayed
-//                            straight: the floor for drawing.
+//   UiSdlOnly (reference)    the same SDL calls the UI frame would make,
+//                            replayed straight through SDL (the frame itself
+//                            draws its 1:1 copies and fills onto the frame
+//                            surface with the same bytes, see RunBlitter).
 //   UiTextChangedEachFrame   one of the 60 texts gets a new string each
 //                            frame: the rebuild queue lays out and rebuilds
 //                            that one only.

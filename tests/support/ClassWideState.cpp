@@ -20,6 +20,7 @@
 #include "client/packing/RMSGlobal.h"
 #include "client/packing/RMSPacker.h"
 #include "client/resources/OrvResource.h"
+#include "client/roles/Role_Manager.h"
 #include "client/scripting/Lua.h"
 #include "client/scripting/LuaHelper.h"
 #include "client/scripting/LuaLocalizer.h"
@@ -34,6 +35,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/TouchScreenKeyboard.h"
 #include "engine/web/WebRequest.h"
 
 namespace orv::test {
@@ -61,6 +63,7 @@ void ResetClassWideState() {
   engine::Microphone::Reset();
   OrvAudio::ResetClassStateForTests();
   engine::AudioMixer::Get().ResetForTests();
+  engine::TouchScreenKeyboard::ResetClassStateForTests();
 
   // Settings and configuration.
   Settings::LoadJson(nlohmann::json::object());
@@ -96,6 +99,7 @@ void ResetClassWideState() {
   // Story tables, map.
   Event_Data::ResetClassStateForTests();
   MapManager::ResetClassStateForTests();
+  Role_Manager::ResetClassStateForTests();
 }
 
 }  // namespace orv::test

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "client/scripting/LuaHelper.h"
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+
 namespace orv {
 
 std::set<std::string>* LuaHelper::defines = nullptr;
@@ -24,6 +27,12 @@ void LuaHelper::AddDefine(const std::string& define) {
 void LuaHelper::RemoveDefine(const std::string& define) {
   if (!defines) InitAppDefine();
   defines->erase(define);
+}
+
+void LuaHelper::SetLayerRecursively(engine::Transform* transform, int32_t layer) {
+  if (!transform) return;
+  if (engine::GameObject* go = transform->gameObject()) go->setLayer(layer);
+  for (engine::Transform* child : transform->children()) SetLayerRecursively(child, layer);
 }
 
 }  // namespace orv

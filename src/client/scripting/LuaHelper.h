@@ -8,6 +8,10 @@
 #include <set>
 #include <string>
 
+namespace orv::engine {
+class Transform;
+}
+
 namespace orv {
 
 class LuaHelper {
@@ -24,6 +28,9 @@ class LuaHelper {
   // No effect when already present / absent.
   static void AddDefine(const std::string& define);
   static void RemoveDefine(const std::string& define);
+  // Sets `layer` on the object of `transform` and on all its descendants,
+  // depth first. Nothing for nullptr.
+  static void SetLayerRecursively(engine::Transform* transform, int32_t layer);
 
   static constexpr bool isApplePlatform = false;
   static constexpr bool isAndroidPlatform = true;

@@ -2,6 +2,7 @@
 // LuaHelper as scripts see it: the defines (InitAppDefine stays native) and
 // the platform values. The rest of the helper library joins it later.
 #include "client/scripting/LuaHelper.h"
+#include "engine/core/Transform.h"
 #include "luabind/Class.h"
 
 namespace {
@@ -21,6 +22,8 @@ ORV_LUA_BINDING(LuaHelper) {
       .Doc("Sets a define.", {"define"})
       .Static("RemoveDefine", &LuaHelper::RemoveDefine)
       .Doc("Clears a define.", {"define"})
+      .Static("SetLayerRecursively", &LuaHelper::SetLayerRecursively)
+      .Doc("Sets the layer of an object and of all its descendants.", {"transform", "layer"})
       .StaticProperty("isApplePlatform", &AppleP)
       .Doc("Running on an Apple platform.")
       .StaticProperty("isAndroidPlatform", &AndroidP)

@@ -18,6 +18,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/PhysicsRaycaster.h"
 
 namespace orv::engine {
 
@@ -298,6 +299,9 @@ std::vector<RaycastResult> EventSystem::RaycastAll(glm::vec2 position) {
   });
   std::vector<RaycastResult> out;
   for (Canvas* c : canvases) c->Raycast(position, out);
+  // The world under the UI: box colliders seen by the cameras with a raycaster.
+  for (PhysicsRaycaster* r : PhysicsRaycaster::Enabled())
+    if (r->isActiveAndEnabled()) r->Raycast(position, out);
   return out;
 }
 
@@ -368,6 +372,7 @@ void EventSystem::Down(glm::vec2 position, int pointerId, PointerEventData::Inpu
   d.clickTime = now;
   d.pointerPress = pressed;
   d.rawPointerPress = hit;
+  d.dragging = false;
   p.pressed = true;
   d.pointerDrag = GetEventHandler<IDragHandler>(hit);
   if (GameObject* drag = d.pointerDrag.get())
