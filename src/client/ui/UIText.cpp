@@ -17,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/gfx/Sprite.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/RectTransform.h"
@@ -185,6 +186,11 @@ void UIText::setText(std::string value) {
   imageInfos_ = std::move(images);
   SetVerticesDirty();
   engine::Text::setText(std::move(text));
+}
+
+void UIText::Awake() {
+  setSupportRichText(true);
+  engine::EventSystem::EnsureExists();
 }
 
 void UIText::Start() {
