@@ -5,6 +5,7 @@
 local Greeter = require("Logic/Demo/Greeter")
 local GameServer = require("Logic/Demo/GameServer")
 local Characters = require("Logic/Demo/Characters")
+local Login = require("Logic/Demo/Login")
 
 LuaArtifact = LuaArtifact or {}
 
@@ -65,6 +66,7 @@ local function OnBundles()
   OrvResource.LoadRes("hero", "demo", OnHero)
   OrvResource.LoadRes("badge", "demo", OnBadge)
   OrvResource.LoadData("demo_items", OnItems, "rows")
+  Login.Start()
 end
 
 local function OnBasePackage(what)
