@@ -269,7 +269,7 @@ TEST_F(BootE2ETest, WindowedLoginButtonTakesARealPointerClick) {
   std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the show animation plays out
   // The button's centre in the 1280 x 720 window: the panel is centred 40 px
   // below the middle, 320 px tall, the button 56 px above its bottom edge.
-  ASSERT_EQ(RunCommand("DISPLAY=" + display + " xdotool search --sync --pid " + std::to_string(client) +
+  ASSERT_EQ(RunCommand("export DISPLAY=" + display + "; xdotool search --sync --pid " + std::to_string(client) +
                            " | head -1 | xargs -I{} xdotool mousemove --window {} 640 504 click 1",
                        &out),
             0)
