@@ -3,7 +3,6 @@
 #include "engine/platform/DesktopShare.h"
 #include "engine/platform/LocalNotifications.h"
 #include "engine/platform/PhotoGallery.h"
-#include "engine/platform/TouchScreenKeyboard.h"
 #include "client/ui/UIEvent.h"
 #include "client/media/OrvAtlas.h"
 #include "support/ClassWideState.h"
@@ -15,26 +14,33 @@
 #include "client/core/ProjectSetting.h"
 #include "client/core/Settings.h"
 #include "client/map/MapManager.h"
+#include "client/media/OrvAudio.h"
 #include "client/net/OrvNetwork.h"
 #include "client/net/ServerData.h"
 #include "client/packing/CompressManager.h"
 #include "client/pictures/BaseAniPic.h"
+#include "client/ui/UIGifImage.h"
 #include "client/pictures/ManPicFileManager.h"
 #include "client/pictures/ManPic_Role_Show.h"
 #include "client/packing/RMSGlobal.h"
 #include "client/packing/RMSPacker.h"
 #include "client/resources/OrvResource.h"
+#include "client/roles/Role_Manager.h"
 #include "client/scripting/Lua.h"
 #include "client/scripting/LuaHelper.h"
 #include "client/scripting/LuaLocalizer.h"
 #include "client/scripting/ScriptPackage.h"
 #include "client/story/Event_Data.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/Microphone.h"
 #include "engine/core/Time.h"
 #include "engine/gfx/SortingLayer.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Input.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/TouchScreenKeyboard.h"
 #include "engine/web/WebRequest.h"
 
 namespace orv::test {
@@ -42,6 +48,7 @@ namespace orv::test {
 void ResetClassWideState() {
   // Engine.
   engine::Time::SetClock(nullptr);
+  engine::Input::SetMousePosition({0, 0});
   engine::WebRequest::SetExtraCaFile("");
   engine::Application::SetSystemLanguage(engine::SystemLanguage::Unknown);  // from LC_ALL/LANG again
   engine::Application::SetInternetReachabilityOverride(-1);
@@ -51,6 +58,8 @@ void ResetClassWideState() {
   ManPicFileManager::manPicRequestList.clear();
   BaseAniPic::loader = nullptr;
   BaseAniPic::defaultMaterial.reset();
+  UIGifImage::atlasLookup = nullptr;
+  UIGifImage::loader = nullptr;
   ManPic_Role_Show::ReloadLostTexture = true;
   ManPic_Role_Show::defaultMaterial.reset();
   engine::Font::SetDefaultPath("");  // a fresh default font, with no glyphs cached yet
@@ -60,7 +69,10 @@ void ResetClassWideState() {
   engine::LocalNotifications::Reset();
   engine::PhotoGallery::Reset();
   engine::DesktopShare::Reset();
-  engine::TouchScreenKeyboard::SetProvider(nullptr);
+  engine::Microphone::Reset();
+  OrvAudio::ResetClassStateForTests();
+  engine::AudioMixer::Get().ResetForTests();
+  engine::TouchScreenKeyboard::ResetClassStateForTests();
 
   // Settings and configuration.
   Settings::LoadJson(nlohmann::json::object());
@@ -84,7 +96,6 @@ void ResetClassWideState() {
   Lua::luaMainScriptName = "LuaArtifact";
   LuaHelper::InitAppDefine();
   LuaHelper::initNotification = false;
-  UIEvent::playClickSound = nullptr;
   LuaLocalizer::LuaFileListPath.clear();
   LuaLocalizer::LuaPersistentDataPath.clear();
   LuaLocalizer::LuaFilePathList.clear();
@@ -98,6 +109,7 @@ void ResetClassWideState() {
   // Story tables, map.
   Event_Data::ResetClassStateForTests();
   MapManager::ResetClassStateForTests();
+  Role_Manager::ResetClassStateForTests();
 }
 
 }  // namespace orv::test

@@ -115,7 +115,31 @@ bool ManPicSingle::LoadManPicSingleData(int32_t fidx) {
   std::vector<uint8_t> pixels;
   if (!Inflate(h, pixels)) return false;
   h.picdata = std::move(pixels);
+  h.picRuns.clear();
+  h.picRowRuns.clear();
   return true;
+}
+
+void ManPicSingle::MakeRuns(sPicFileHeader& h) {
+  h.picRuns.clear();
+  h.picRowRuns.assign(1, 0);
+  const int w = h.NewWidth;
+  for (int r = 0; r < h.NewHeight; ++r) {
+    const uint8_t* row = h.picdata.data() + static_cast<size_t>(r) * w * 4;
+    int i = 0;
+    while (i < w) {
+      const uint8_t a = row[i * 4 + 3];
+      if (a == 0) {
+        ++i;
+        continue;
+      }
+      const bool opaque = a == 255;
+      const int begin = i;
+      while (i < w && row[i * 4 + 3] != 0 && (row[i * 4 + 3] == 255) == opaque) ++i;
+      h.picRuns.push_back({static_cast<uint16_t>(begin), static_cast<uint16_t>(i), opaque});
+    }
+    h.picRowRuns.push_back(static_cast<uint32_t>(h.picRuns.size()));
+  }
 }
 
 std::span<const uint8_t> ManPicSingle::FramePixels(int32_t fidx, std::vector<uint8_t>& scratch) const {
@@ -146,26 +170,31 @@ static void BlendFour(uint8_t* d, const uint8_t* s) {
   const __m128i s8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
   const __m128i d8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
   const __m128i sa32 = _mm_and_si128(s8, alphaMask), da32 = _mm_and_si128(d8, alphaMask);
-  const __m128i sZero = _mm_cmpeq_epi32(sa32, zero);
   const __m128i dFull = _mm_cmpeq_epi32(da32, alphaMask);
+  const auto overOpaque = [&] {
+    const __m128i c255 = _mm_set1_epi16(255), one = _mm_set1_epi16(1);
+    __m128i half[2];
+    for (int k = 0; k < 2; ++k) {
+      const __m128i sw = k ? _mm_unpackhi_epi8(s8, zero) : _mm_unpacklo_epi8(s8, zero);
+      const __m128i dw = k ? _mm_unpackhi_epi8(d8, zero) : _mm_unpacklo_epi8(d8, zero);
+      const __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sw, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+      const __m128i x = _mm_add_epi16(_mm_mullo_epi16(sw, sa), _mm_mullo_epi16(_mm_sub_epi16(c255, sa), dw));
+      half[k] = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+    }
+    return _mm_or_si128(_mm_packus_epi16(half[0], half[1]), alphaMask);
+  };
+  // The usual case inside a character: every canvas pixel already opaque.
+  if (_mm_movemask_epi8(dFull) == 0xffff) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), overOpaque());
+    return;
+  }
+  const __m128i sZero = _mm_cmpeq_epi32(sa32, zero);
   const __m128i takeS = _mm_andnot_si128(sZero, _mm_or_si128(_mm_cmpeq_epi32(sa32, alphaMask), _mm_cmpeq_epi32(da32, zero)));
   const __m128i easy = _mm_or_si128(dFull, _mm_or_si128(sZero, takeS));
   if (_mm_movemask_epi8(easy) == 0xffff) {
     // Lanes off an opaque canvas: the source or the canvas as they are.
     __m128i out = _mm_or_si128(_mm_and_si128(takeS, s8), _mm_andnot_si128(takeS, d8));
-    if (_mm_movemask_epi8(dFull) != 0) {
-      const __m128i c255 = _mm_set1_epi16(255), one = _mm_set1_epi16(1);
-      __m128i half[2];
-      for (int k = 0; k < 2; ++k) {
-        const __m128i sw = k ? _mm_unpackhi_epi8(s8, zero) : _mm_unpacklo_epi8(s8, zero);
-        const __m128i dw = k ? _mm_unpackhi_epi8(d8, zero) : _mm_unpacklo_epi8(d8, zero);
-        const __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sw, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-        const __m128i x = _mm_add_epi16(_mm_mullo_epi16(sw, sa), _mm_mullo_epi16(_mm_sub_epi16(c255, sa), dw));
-        half[k] = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
-      }
-      const __m128i over = _mm_or_si128(_mm_packus_epi16(half[0], half[1]), alphaMask);
-      out = _mm_or_si128(_mm_and_si128(dFull, over), _mm_andnot_si128(dFull, out));
-    }
+    if (_mm_movemask_epi8(dFull) != 0) out = _mm_or_si128(_mm_and_si128(dFull, overOpaque()), _mm_andnot_si128(dFull, out));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), out);
     return;
   }
@@ -252,6 +281,7 @@ bool ManPicSingle::DrawRawData(std::span<uint8_t> destRaw, int64_t aStart, int32
     return false;
   auto& h = m_picFileHeaders[static_cast<size_t>(frameidx)];
   if (h.picdata.empty() && !LoadManPicSingleData(frameidx)) return false;
+  if (!bSingleLayer && h.picRowRuns.size() != size_t{h.NewHeight} + 1) MakeRuns(h);
 
   int64_t x0, top;
   if (bPicDataOnly) {
@@ -286,8 +316,21 @@ bool ManPicSingle::DrawRawData(std::span<uint8_t> destRaw, int64_t aStart, int32
     if (hi < want) hi = hi <= 0 ? 0 : (hi / 4) * 4;
     if (lo > 0 || hi < want) clipped = clipped || want > 0;
     if (hi <= lo) continue;
-    if (bSingleLayer) std::memcpy(dst + rowStart + lo, src + lo, static_cast<size_t>(hi - lo));
-    else BlendRow(dst + rowStart + lo, src + lo, static_cast<int32_t>((hi - lo) / 4));
+    if (bSingleLayer) {
+      std::memcpy(dst + rowStart + lo, src + lo, static_cast<size_t>(hi - lo));
+      continue;
+    }
+    // The blend leaves the canvas under a transparent pixel and puts an
+    // opaque one down as it is: only the translucent runs blend.
+    const int64_t pixLo = lo / 4, pixHi = hi / 4;
+    const auto* run = h.picRuns.data() + h.picRowRuns[static_cast<size_t>(r)];
+    const auto* end = h.picRuns.data() + h.picRowRuns[static_cast<size_t>(r) + 1];
+    for (; run != end && run->begin < pixHi; ++run) {
+      const int64_t b = std::max<int64_t>(run->begin, pixLo), e = std::min<int64_t>(run->end, pixHi);
+      if (b >= e) continue;
+      if (run->opaque) std::memcpy(dst + rowStart + b * 4, src + b * 4, static_cast<size_t>(e - b) * 4);
+      else BlendRow(dst + rowStart + b * 4, src + b * 4, static_cast<int32_t>(e - b));
+    }
   }
   return !clipped;
 }

@@ -9,27 +9,14 @@
 #include "client/map/MapManager.h"
 #include "client/roles/Role_MoveController.h"
 #include "engine/nav/NavMesh.h"
+#include "RoleTestMaps.h"
 #include "support/TestEngine.h"
 
 using namespace orv;
 
 namespace {
 
-// A grid drawn with '#' for blocked cells, one string per row.
-void LoadGrid(const std::vector<std::string>& rows) {
-  const int h = static_cast<int>(rows.size()), w = static_cast<int>(rows[0].size());
-  MapManager::m_MapData.clear();
-  MapManager::LoadAllMapData("7," + std::to_string(w * 16) + "," + std::to_string(h * 16) + "," + std::to_string(w) +
-                             "," + std::to_string(h));
-  ASSERT_TRUE(MapManager::SelectMap("7"));
-  std::vector<uint8_t> bytes(static_cast<size_t>(w * h));
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) bytes[static_cast<size_t>(x + y * w)] = rows[y][x] == '#' ? 1 : 0;
-  MapManager::bGetNavmeshFromFile = false;
-  MapManager::SetBuildSettings();
-  MapManager::SetBlockRes("Map_Block_7", bytes);
-  ASSERT_TRUE(MapManager::bIsNavmeshReady);
-}
+using test::LoadGrid;
 
 std::vector<std::string> RandomGrid(int w, int h, double blocked, unsigned seed) {
   std::mt19937 rng(seed);

@@ -6,6 +6,7 @@ local Greeter = require("Logic/Demo/Greeter")
 local GameServer = require("Logic/Demo/GameServer")
 local Characters = require("Logic/Demo/Characters")
 local Login = require("Logic/Demo/Login")
+local Chat = require("Logic/Demo/Chat")
 
 LuaArtifact = LuaArtifact or {}
 
@@ -67,6 +68,7 @@ local function OnBundles()
   OrvResource.LoadRes("badge", "demo", OnBadge)
   OrvResource.LoadData("demo_items", OnItems, "rows")
   Login.Start()
+  Chat.Start()
 end
 
 local function OnBasePackage(what)
