@@ -77,6 +77,10 @@ void ResetClassWideState() {
   engine::LocalNotifications::Reset();
   engine::PhotoGallery::Reset();
   engine::DesktopShare::Reset();
+  engine::Microphone::Reset();
+  OrvAudio::ResetClassStateForTests();
+  engine::AudioMixer::Get().ResetForTests();
+  engine::TouchScreenKeyboard::ResetClassStateForTests();
 
   // Settings and configuration.
   Settings::LoadJson(nlohmann::json::object());
@@ -100,7 +104,6 @@ void ResetClassWideState() {
   Lua::luaMainScriptName = "LuaArtifact";
   LuaHelper::InitAppDefine();
   LuaHelper::initNotification = false;
-  UIEvent::playClickSound = nullptr;
   LuaLocalizer::LuaFileListPath.clear();
   LuaLocalizer::LuaPersistentDataPath.clear();
   LuaLocalizer::LuaFilePathList.clear();
