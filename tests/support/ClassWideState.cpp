@@ -60,7 +60,6 @@ void ResetClassWideState() {
   ManPicFileManager::manPicRequestList.clear();
   BaseAniPic::loader = nullptr;
   BaseAniPic::defaultMaterial.reset();
-  UIGifImage::atlasLookup = nullptr;
   UIGifImage::loader = nullptr;
   ManPic_Role_Show::ReloadLostTexture = true;
   ManPic_Role_Show::defaultMaterial.reset();
