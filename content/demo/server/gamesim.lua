@@ -6,6 +6,8 @@
 --         UTF-16 code units + UTF-16LE), the server number (byte) and the game
 --         clock (int32 year, then season, month, week, day, hour, minute bytes)
 --   4/1   move target (two uint16 map-pixel coordinates): confirmed as 4/1
+--   6/1   a chat line (one-byte count, UTF-8, rich-text markup allowed): echoed
+--         to the sender as 6/2, the same bytes
 
 -- Text as the client's Packet.WriteString writes it (ASCII only here).
 local function utf16(text)
@@ -24,5 +26,7 @@ function on_command(main, sub, payload)
       .. struct.pack("<iBBBBBB", 1024, 2, 5, 3, 14, 9, 30))
   elseif main == 4 and sub == 1 then
     send(4, 1, payload)
+  elseif main == 6 and sub == 1 then
+    send(6, 2, payload)
   end
 end

@@ -5,6 +5,8 @@
 local Greeter = require("Logic/Demo/Greeter")
 local GameServer = require("Logic/Demo/GameServer")
 local Characters = require("Logic/Demo/Characters")
+local Chat = require("Logic/Demo/Chat")
+local Media = require("Logic/Demo/Media")
 local Map = require("Logic/Demo/Map")
 
 LuaArtifact = LuaArtifact or {}
@@ -66,6 +68,8 @@ local function OnBundles()
   OrvResource.LoadRes("hero", "demo", OnHero)
   OrvResource.LoadRes("badge", "demo", OnBadge)
   OrvResource.LoadData("demo_items", OnItems, "rows")
+  Chat.Start()
+  Media.Start()
   Map.Start()
 end
 
