@@ -25,7 +25,8 @@
 //                            (target <= 20 ms)
 //   BM_Frame_<...>_SdlCopy   the same frames with every 1:1 copy through
 //                            SDL_RenderCopy instead of the batch's direct
-//                            blits from run-length encoded texture copies
+//                            blits from the textures' runs of opaque and
+//                            translucent pixels (same bytes, see RunBlitter)
 //   BM_Overhead_WithUi       the render list's build plus the UI's work
 //                            before drawing (pre-render phase, meshes to the
 //                            screen into a batch without a renderer);

@@ -2,16 +2,20 @@
 // Text that reaches the screen comes from outside (server messages, story
 // tables, downloaded scripts): UTF-8 repair, line breaking, glyph
 // rasterising into the atlas and the per-character mesh over arbitrary
-// bytes, as plain and as rich text (markup). The first two bytes choose the
-// box width, the pixel size and the mode; the rest is the text. Every line must come out valid UTF-8, and the mesh must
-// have exactly four vertices per character.
+// bytes, as plain and as rich text (markup), and the chat markup of links
+// and inline images read before it. The first two bytes choose the box
+// width, the pixel size and the mode; the rest is the text. Every line must
+// come out valid UTF-8, the mesh must have exactly four vertices per
+// character, and every link and image must point into the resolved text.
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 
+#include "client/ui/UIText.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/GlyphAtlas.h"
 #include "engine/ui/TextGenerator.h"
@@ -31,6 +35,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string clean = TextGenerator::SanitizeUtf8(text);
   if (!ValidUtf8(clean)) std::abort();  // repair must be idempotent and complete
+
+  // Links and image placeholders, as a chat line's text setter reads them.
+  std::vector<orv::UrlInfo> links;
+  std::vector<orv::ImageInfo> images;
+  try {
+    const std::string resolved = orv::UIText::ResolveMarkup(text, links, images);
+    if (!ValidUtf8(resolved) || resolved.size() > clean.size()) std::abort();
+    const auto chars = static_cast<int32_t>(
+        std::count_if(resolved.begin(), resolved.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    for (const auto& l : links)
+      if (l.startIndex < 0 || l.startIndex > l.endIndex || !ValidUtf8(l.urlText) || !ValidUtf8(l.showText))
+        std::abort();
+    for (const auto& im : images)
+      if (im.vertexIndex < 0 || im.vertexIndex % 4 != 0 || im.vertexIndex / 4 >= chars) std::abort();
+  } catch (const std::invalid_argument&) {
+    // a malformed placeholder number: the setter's caller is told
+  }
 
   if (!font) return 0;
   TextGenerationSettings s;

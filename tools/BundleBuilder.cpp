@@ -48,7 +48,7 @@ struct Planned {
 
 }  // namespace
 
-BuiltBundles BuildBundles(const fs::path& manifestPath, const fs::path& out) {
+BuiltBundles BuildBundles(const fs::path& manifestPath, const fs::path& out, const std::vector<ExtraBundle>& extra) {
   std::ifstream in(manifestPath);
   if (!in) throw std::runtime_error("manifest " + manifestPath.string() + " not found");
   const auto manifest = nlohmann::json::parse(in, nullptr, true, true);
@@ -80,6 +80,20 @@ BuiltBundles BuildBundles(const fs::path& manifestPath, const fs::path& out) {
       bundleOfKey.emplace(OrvResource::AssetKey(asset), p.name);
       if (engine::Resources::AssetTypeForFile(asset) == AssetType::ObjectTemplate)
         CollectReferences(nlohmann::json::parse(ReadAll(source(asset))), p.references);
+    }
+    plan.push_back(std::move(p));
+  }
+  for (const ExtraBundle& b : extra) {
+    Planned p;
+    p.name = b.name;
+    p.path = b.path;
+    if (!names.insert(p.name).second) throw std::runtime_error("bundle " + p.name + " named twice");
+    if (!engine::IsSafeRelativePath(p.path)) throw std::runtime_error("bundle path " + p.path + " is not relative");
+    for (const auto& [asset, file] : b.assets) {
+      if (!engine::IsSafeRelativePath(asset)) throw std::runtime_error("asset path " + asset + " is not relative");
+      sources[asset] = file;
+      p.assets.push_back(asset);
+      bundleOfKey.emplace(OrvResource::AssetKey(asset), p.name);
     }
     plan.push_back(std::move(p));
   }

@@ -28,8 +28,17 @@ struct BuiltBundles {
   std::vector<std::string> files;  // bundle paths below OUT, in manifest order
 };
 
+// A bundle made by another build step (the maps): its assets are files
+// kept elsewhere, each under its asset path.
+struct ExtraBundle {
+  std::string name, path;
+  std::vector<std::pair<std::string, std::filesystem::path>> assets;  // asset path, file
+};
+
 // Throws std::runtime_error naming what is wrong (an unsafe path, a missing
-// source, a duplicate bundle name); nothing is left half written.
-BuiltBundles BuildBundles(const std::filesystem::path& manifest, const std::filesystem::path& out);
+// source, a duplicate bundle name); nothing is left half written. `extra`
+// bundles follow the manifest's.
+BuiltBundles BuildBundles(const std::filesystem::path& manifest, const std::filesystem::path& out,
+                          const std::vector<ExtraBundle>& extra = {});
 
 }  // namespace orv::tools

@@ -25,11 +25,13 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "BundleBuilder.h"
 #include "ManPicBuild.h"
 #include "ToolRegistry.h"
+#include "client/map/MapBuilder.h"
 #include "client/core/CommonUtils.h"
 #include "client/core/FileHelper.h"
 #include "client/core/ProjectSetting.h"
@@ -122,13 +124,47 @@ int BuildBasePackage(const fs::path& src, const fs::path& dst) {
   return 0;
 }
 
+// Every map source below `maps` into `staging`, and the bundles their folders make.
+int BuildMaps(const fs::path& maps, const fs::path& staging, std::vector<orv::tools::ExtraBundle>& bundles) {
+  std::error_code ec;
+  fs::remove_all(staging, ec);
+  std::vector<fs::path> sources;
+  for (const auto& e : fs::directory_iterator(maps, ec))
+    if (fs::is_regular_file(e.path() / "map.json")) sources.push_back(e.path());
+  std::sort(sources.begin(), sources.end());
+  std::set<std::string> folders;
+  try {
+    for (const auto& m : sources) {
+      const auto r = orv::MapBuilder::Build(m, staging);
+      folders.insert(r.folders.begin(), r.folders.end());
+      std::printf("map %s built from %s\n", r.map.MapId.c_str(), m.string().c_str());
+    }
+  } catch (const std::exception& e) {
+    Log::Error(std::string("content: maps: ") + e.what());
+    return 1;
+  }
+  for (const std::string& f : folders) {
+    orv::tools::ExtraBundle b;
+    b.name = f;
+    b.path = "map/" + f;
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(staging / f, ec))
+      if (e.is_regular_file()) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) b.assets.emplace_back("map/" + f + "/" + file.filename().string(), file);
+    bundles.push_back(std::move(b));
+  }
+  return 0;
+}
+
 // The bundles of SRC's manifest below dst, with BundleList.txt listing them
 // and ResourceList.txt for the update pipeline; the initial set (bundles not
 // marked late) into the streaming-assets folder when asked for.
-int BuildBundleSet(const fs::path& manifest, const fs::path& dst, const std::string& streaming) {
+int BuildBundleSet(const fs::path& manifest, const fs::path& dst, const std::string& streaming,
+                   const std::vector<orv::tools::ExtraBundle>& extra = {}) {
   orv::tools::BuiltBundles built;
   try {
-    built = orv::tools::BuildBundles(manifest, dst);
+    built = orv::tools::BuildBundles(manifest, dst, extra);
   } catch (const std::exception& e) {
     Log::Error(std::string("content: bundles: ") + e.what());
     return 1;
@@ -210,10 +246,21 @@ int RunContentBuild(const ContentOptions& o) {
   if (fs::is_directory(base, ec)) {
     if (int rc = BuildBasePackage(base, top / ver / "BasePackage"); rc != 0) return rc;
   }
+  // Maps: each SRC/<maps>/NAME/map.json is built (orv-tools map build) into a
+  // staging folder whose bundle folders join the manifest's bundles as map/<folder>.
+  std::vector<orv::tools::ExtraBundle> mapBundles;
+  const fs::path maps = src / c.value("maps", "Maps");
+  const fs::path staging = out / ".map-staging";
+  if (fs::is_directory(maps, ec)) {
+    if (int rc = BuildMaps(maps, staging, mapBundles); rc != 0) return rc;
+  }
   const fs::path manifest = src / c.value("bundles", "Bundles") / "manifest.json";
   if (fs::is_regular_file(manifest, ec)) {
-    if (int rc = BuildBundleSet(manifest, top / ver / "Bundles", o.streaming); rc != 0) return rc;
+    const int rc = BuildBundleSet(manifest, top / ver / "Bundles", o.streaming, mapBundles);
+    fs::remove_all(staging, ec);
+    if (rc != 0) return rc;
   }
+  fs::remove_all(staging, ec);
   const fs::path pictures = src / c.value("pictures", "Pictures");
   if (fs::is_directory(pictures, ec)) {
     if (int rc = BuildPictures(pictures, top / ver / "Pictures"); rc != 0) return rc;

@@ -30,9 +30,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "GameSimHttp.h"
 #include "GameSimScript.h"
 #include "ToolRegistry.h"
+#include "client/core/ProjectSetting.h"
 #include "client/core/Settings.h"
+#include "client/media/OrvAudio.h"
 #include "client/net/OrvNetwork.h"
 #include "luabind/State.h"
 
@@ -50,6 +53,8 @@ struct SimOptions {
   int burstSub = 1;
   bool once = false;
   bool echo = true;
+  int httpPort = -1;  // < 0: no HTTP side
+  std::string tlsCert, tlsKey, uploadDir;
 };
 
 std::mutex g_out;
@@ -251,6 +256,20 @@ int RunGameSim(const SimOptions& options) {
     std::fprintf(stderr, "gamesim: cannot listen on 127.0.0.1:%d: %s\n", options.port, ec.message().c_str());
     return 1;
   }
+  std::unique_ptr<GameSimHttp> http;
+  if (options.httpPort >= 0) {
+    GameSimHttp::Options ho;
+    ho.port = options.httpPort;
+    ho.certFile = options.tlsCert;
+    ho.keyFile = options.tlsKey;
+    ho.uploadDir = options.uploadDir;
+    ho.token = OrvAudio::token();
+    ho.dirNo = ProjectSetting::Project_FTP_DirNo;
+    http = std::make_unique<GameSimHttp>(ho, [](const std::string& l) { Line(l); });
+    if (!http->Start()) return 1;
+    Line(std::string("gamesim ") + (http->tls() ? "https" : "http") + " listening on 127.0.0.1:" +
+         std::to_string(http->port()) + " (uploads in " + http->uploadDir() + ")");
+  }
   Line("gamesim listening on 127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()));
   std::vector<std::thread> sessions;
   for (int id = 1;; ++id) {
@@ -283,6 +302,11 @@ void SetupGameSim(CLI::App& app) {
   cmd->add_option("--burst-main", options->burstMain, "main kind of the burst commands")->check(CLI::Range(0, 255));
   cmd->add_option("--burst-sub", options->burstSub, "sub kind of the burst commands")->check(CLI::Range(0, 255));
   cmd->add_flag("--once", options->once, "serve one client, then exit");
+  cmd->add_option("--http-port", options->httpPort,
+                  "also answer the upload endpoints over HTTP(S) on this port (0: any free port)");
+  cmd->add_option("--tls-cert", options->tlsCert, "PEM certificate: the HTTP side speaks HTTPS");
+  cmd->add_option("--tls-key", options->tlsKey, "PEM key of --tls-cert");
+  cmd->add_option("--upload-dir", options->uploadDir, "folder the uploads are stored in (DIR/TW/Voice/NAME)");
   cmd->callback([options] { SetExitCode(RunGameSim(*options)); });
 }
 

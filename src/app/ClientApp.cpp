@@ -16,6 +16,7 @@
 #include "client/resources/OrvResource.h"
 #include "client/scripting/Lua.h"
 #include "client/ui/StoreRedirectPanel.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -138,6 +139,13 @@ int RunClient(const ClientOptions& o) {
     }
     return 0;
   }
+  if (!o.emitApiDocs.empty()) {
+    if (!lua::BindingRegistry::WriteReference(o.emitApiDocs)) {
+      Log::Error("orv-client: cannot write the reference pages into " + o.emitApiDocs);
+      return 1;
+    }
+    return 0;
+  }
 
   ApplicationPaths paths;
   paths.persistentDataPath = !o.dataDir.empty() ? o.dataDir : Settings::GetString("folders.data", "");
@@ -146,6 +154,8 @@ int RunClient(const ClientOptions& o) {
   Application::SetPaths(paths);
 
   Engine engine(MakeDevice(o));
+  // Sound on the hardware only with a window; headless runs use the dummy driver.
+  AudioMixer::SetUseSoundHardware(!engine.device().headless());
   Log::Info(std::string("orv-client: ") + (engine.device().headless() ? "headless" : "windowed") + " " +
             std::to_string(engine.device().width()) + "x" + std::to_string(engine.device().height()));
 

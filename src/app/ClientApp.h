@@ -16,6 +16,7 @@ struct ClientOptions {
   int width = 800, height = 600;
   std::string logFile;
   std::string emitLuaApi;   // write the script API annotations here and exit
+  std::string emitApiDocs;  // write the script API reference pages into this folder and exit
   bool devLuaHost = false;  // run the packaged scripts directly, without the boot stages
   int exitAfterBoot = -1;   // >= 0: quit this many frames after the boot reached HotfixRunning
   std::string exitOnLog;    // not empty: quit after the frame that logged a line containing it

@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   app.add_option("--height", o.height, "screen height in pixels")->check(CLI::Range(16, 8192));
   app.add_option("--log-file", o.logFile, "also write the log to this file");
   app.add_option("--emit-lua-api", o.emitLuaApi, "write Lua language-server annotations of the script API to FILE and exit");
+  app.add_option("--emit-api-docs", o.emitApiDocs, "write the script API reference pages into DIR and exit");
   app.add_flag("--dev-lua-host", o.devLuaHost,
                "developer run: start the Lua host on the packaged scripts (<streaming>/Lua) and call the main "
                "module's Initialize and Update, skipping the version check and the update");

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The annotation file of the script API (orv-client --emit-lua-api): Lua
 // language-server annotations for everything a script can reach, so that an
-// editor completes names and checks calls.
+// editor completes names and checks calls. The reference pages of docs/api
+// (orv-client --emit-api-docs) are written from the same descriptions.
 //
 // The prelude (value types, beats, script routines) and the native modules
 // are written in Lua, so their annotations are written here by hand, next to
@@ -9,7 +10,10 @@
 // description in the registry, with the descriptions and parameter names its
 // bind file gave (Class::Doc). The file defines every type it names.
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "luabind/BindingRegistry.h"
@@ -533,6 +537,122 @@ void BindingRegistry::WriteAnnotations(std::ostream& out) {
       if (m.kind == Member::Kind::Enum) WriteEnum(out, c->name + "." + m.name, m.entries, m.description);
   }
   for (const auto& [name, entries] : enums()) WriteEnum(out, name, entries, EnumDescription(name));
+}
+
+namespace {
+
+const char* const kReferenceMarker = "<!-- Written by orv-client --emit-api-docs; do not edit. -->";
+
+// "a: number, b?: string" as the reference shows a call.
+std::string Signature(const Overload& o) {
+  std::string s;
+  for (size_t i = 0; i < o.params.size(); ++i) s += (i ? ", " : "") + ParamName(o, i) + ": " + o.params[i]();
+  return s;
+}
+
+// Table cells may not hold a bare "|" or a line break.
+std::string Cell(std::string text) {
+  std::string out;
+  for (char ch : text) {
+    if (ch == '|') out += "\\|";
+    else if (ch == '\n') out += ' ';
+    else out += ch;
+  }
+  return out;
+}
+
+std::string PageName(const std::string& className) { return className + ".md"; }
+
+void WritePage(std::ostream& out, const ClassInfo& c) {
+  out << kReferenceMarker << "\n\n# " << c.name << "\n\n";
+  if (!c.description.empty()) out << c.description << "\n\n";
+  if (c.base && c.base->registered) out << "Derives from [" << c.base->name << "](" << PageName(c.base->name) << ").\n\n";
+  out << "| Member | Kind | Type | What it does |\n|---|---|---|---|\n";
+  for (const auto& o : c.constructors)
+    out << "| `" << c.name << ".New(" << Cell(Signature(o)) << ")` | constructor | `" << c.name << "` | A new " << c.name
+        << ". |\n";
+  for (const auto& m : c.members) {
+    switch (m.kind) {
+      case Member::Kind::Property:
+      case Member::Kind::StaticProperty:
+      case Member::Kind::Constant: {
+        const char* kind = m.kind == Member::Kind::Constant ? "constant"
+                           : m.kind == Member::Kind::StaticProperty ? (m.set ? "class-wide property" : "class-wide, read-only")
+                           : (m.set ? "property" : "read-only property");
+        std::string type = m.field ? LuaTypeOfField(*m.field) : m.type ? m.type() : "any";
+        std::string what = m.description.empty() && m.field ? m.field->description : m.description;
+        out << "| `" << m.name << "` | " << kind << " | `" << Cell(type) << "` | " << Cell(what) << " |\n";
+        break;
+      }
+      case Member::Kind::Enum: {
+        std::string values;
+        for (const auto& [k, v] : m.entries) values += (values.empty() ? "" : ", ") + k + " = " + std::to_string(v);
+        out << "| `" << m.name << "` | enumeration | " << Cell(values) << " | " << Cell(m.description) << " |\n";
+        break;
+      }
+      case Member::Kind::Method:
+      case Member::Kind::Static:
+        for (const auto& o : m.overloads)
+          out << "| `" << (m.kind == Member::Kind::Method ? "obj:" : c.name + ".") << m.name << "(" << Cell(Signature(o))
+              << ")` | " << (m.kind == Member::Kind::Method ? "method" : "function") << " | `"
+              << (o.returns ? Cell(o.returns()) : std::string("nil")) << "` | " << Cell(m.description) << " |\n";
+        break;
+    }
+  }
+}
+
+bool WriteFile(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::path tmp = path;
+  tmp += ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush()) return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, path, ec);
+  return !ec;
+}
+
+}  // namespace
+
+bool BindingRegistry::WriteReference(const std::filesystem::path& dir) {
+  namespace fs = std::filesystem;
+  Describe();
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  // Pages of classes that are gone: only the ones written here.
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    if (entry.path().extension() != ".md") continue;
+    std::ifstream in(entry.path());
+    std::string first;
+    std::getline(in, first);
+    if (first == kReferenceMarker) fs::remove(entry.path(), ec);
+  }
+  std::vector<ClassInfo*> sorted = classes();
+  std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->name < b->name; });
+  std::ostringstream index;
+  index << kReferenceMarker << "\n\n# Script API reference\n\n"
+        << "Every class a script can reach, one page each, written from the same descriptions as the annotation "
+           "file (`orv-client --emit-lua-api api.lua`). The value types (`Vector2`, `Vector3`, `Color`, ...), the "
+           "script routines and the native modules (`struct`, `pb`, `lpeg`, `cjson`) are described in "
+           "[../scripting.md](../scripting.md) and in the annotation file.\n\n"
+        << "| Class | What it is |\n|---|---|\n";
+  for (ClassInfo* c : sorted) {
+    std::ostringstream page;
+    WritePage(page, *c);
+    if (!WriteFile(dir / PageName(c->name), page.str())) return false;
+    index << "| [" << c->name << "](" << PageName(c->name) << ") | " << Cell(c->description) << " |\n";
+  }
+  if (!enums().empty()) {
+    index << "\n## Enumerations\n\n| Name | Values | What it is |\n|---|---|---|\n";
+    for (const auto& [name, entries] : enums()) {
+      std::string values;
+      for (const auto& [k, v] : entries) values += (values.empty() ? "" : ", ") + k + " = " + std::to_string(v);
+      index << "| `" << name << "` | " << Cell(values) << " | " << Cell(EnumDescription(name)) << " |\n";
+    }
+  }
+  return WriteFile(dir / "README.md", index.str());
 }
 
 }  // namespace orv::lua

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -51,6 +52,9 @@ class BindingRegistry {
   // prelude's value types and globals, the native modules, then every class
   // and enumeration with its descriptions and parameter names (Annotations.cpp).
   static void WriteAnnotations(std::ostream& out);
+  // Writes the reference pages (docs/api): an index and one Markdown page per
+  // class, replacing pages it wrote before. False when a file cannot be written.
+  static bool WriteReference(const std::filesystem::path& dir);
 };
 
 }  // namespace orv::lua

@@ -64,6 +64,26 @@ bool Callback::Invoke(const Args& args) const {
   return false;
 }
 
+std::optional<Args> Callback::InvokeResults(const Args& args) const {
+  if (!valid()) return std::nullopt;
+  try {
+    if (!script_) {
+      Call(args);
+      return Args{};
+    }
+    State* state = State::From(script_.state());
+    if (!state) return std::nullopt;
+    Args all = args;
+    all.insert(all.end(), bound_.begin(), bound_.end());
+    return state->CallRef(script_, all, true);
+  } catch (const std::exception& e) {
+    engine::Log::Exception(e);
+  } catch (...) {
+    engine::Log::Exception("unknown exception in a callback");
+  }
+  return std::nullopt;
+}
+
 bool Callback::PushScriptFunction() const { return script_.valid() && script_.Push() != nullptr; }
 
 }  // namespace orv::lua

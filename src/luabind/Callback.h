@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "engine/core/Object.h"
 #include "luabind/Ref.h"
@@ -46,6 +47,9 @@ class Callback {
   bool Invoke(const Args& args = {}) const;
   // Calls the callback and lets a script error through as ScriptError.
   void Call(const Args& args = {}) const;
+  // As Invoke, keeping what a script function returns (a native function
+  // returns nothing); nothing when it was not valid or raised (logged).
+  std::optional<Args> InvokeResults(const Args& args = {}) const;
 
   // For the binding layer: pushes the script function; false for native ones.
   bool PushScriptFunction() const;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "engine/tween/TweenManager.h"
 #include "support/ClassWideState.h"
 
 #include <nlohmann/json.hpp>
@@ -8,10 +9,12 @@
 #include "client/core/ProjectSetting.h"
 #include "client/core/Settings.h"
 #include "client/map/MapManager.h"
+#include "client/media/OrvAudio.h"
 #include "client/net/OrvNetwork.h"
 #include "client/net/ServerData.h"
 #include "client/packing/CompressManager.h"
 #include "client/pictures/BaseAniPic.h"
+#include "client/ui/UIGifImage.h"
 #include "client/pictures/ManPicFileManager.h"
 #include "client/pictures/ManPic_Role_Show.h"
 #include "client/packing/RMSGlobal.h"
@@ -24,10 +27,13 @@
 #include "client/scripting/ScriptPackage.h"
 #include "client/story/Event_Data.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/Microphone.h"
 #include "engine/core/Time.h"
 #include "engine/gfx/SortingLayer.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Input.h"
 #include "engine/ui/Font.h"
 #include "engine/web/WebRequest.h"
 
@@ -36,6 +42,7 @@ namespace orv::test {
 void ResetClassWideState() {
   // Engine.
   engine::Time::SetClock(nullptr);
+  engine::Input::SetMousePosition({0, 0});
   engine::WebRequest::SetExtraCaFile("");
   engine::Application::SetSystemLanguage(engine::SystemLanguage::Unknown);  // from LC_ALL/LANG again
   engine::Application::SetInternetReachabilityOverride(-1);
@@ -45,10 +52,16 @@ void ResetClassWideState() {
   ManPicFileManager::manPicRequestList.clear();
   BaseAniPic::loader = nullptr;
   BaseAniPic::defaultMaterial.reset();
+  UIGifImage::atlasLookup = nullptr;
+  UIGifImage::loader = nullptr;
   ManPic_Role_Show::ReloadLostTexture = true;
   ManPic_Role_Show::defaultMaterial.reset();
   engine::Font::SetDefaultPath("");  // a fresh default font, with no glyphs cached yet
   engine::AssetBundle::UnloadAllAssetBundles(false);
+  engine::TweenManager::Reset();
+  engine::Microphone::Reset();
+  OrvAudio::ResetClassStateForTests();
+  engine::AudioMixer::Get().ResetForTests();
 
   // Settings and configuration.
   Settings::LoadJson(nlohmann::json::object());

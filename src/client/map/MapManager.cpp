@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "client/map/MapRoleLink.h"
+#include "client/map/Map_Element.h"
 #include "client/packing/RMSGlobal.h"
 #include "client/resources/OrvResource.h"
 #include "engine/assets/NavMeshAsset.h"
@@ -331,7 +333,7 @@ void MapManager::BuildNavMesh() {
   if (g_navInstance.valid()) bIsNavmeshReady = true;
 }
 
-void MapManager::Start() { SetBuildSettings(); }
+
 
 void MapManager::ResetClassStateForTests() {
   cMapEleAssetName = "map_{0}";
@@ -363,6 +365,10 @@ void MapManager::ResetClassStateForTests() {
   nmbs() = ZeroSettings();
   g_navInstance = {};
   g_sources.clear();
+  initialized = false;
+  initializzing = false;
+  MapRoleLink::Reset();
+  Map_Element::initialized = false;
 }
 
 }  // namespace orv

@@ -14,11 +14,19 @@
 // -90 degrees about x, so build-space (x, 0, z) lies at world (x, z, 0).
 // docs/nav.md explains the settings.
 //
-// The class-wide state is what the scripts and the role objects read; the
-// camera, wallpaper, elements, doors and pointer routing are still to come.
+// The component (one, `instance`, kept across scene changes) owns the rest:
+// the map camera with its clamp and the draw and show rectangles, the map
+// load (block file, navigation, wallpaper, elements, doors) with its
+// completion check, click to move with the target marker, the routing of
+// pointer events to the room hooks and the scripts, and the periodic work
+// (30 ms walking and camera follow, 80 ms role redraw, 150 ms element and
+// door animation, 100 ms load check) on wall-clock deadlines from the engine
+// clock. It reaches the roles through MapRoleLink (MapManager_Load.cpp,
+// MapManager_View.cpp, MapManager_Input.cpp hold those concerns).
 // Main thread only.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
@@ -28,14 +36,22 @@
 
 #include "client/map/MapRecords.h"
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "luabind/Callback.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshBuilder.h"
 
 namespace orv::engine {
 class Object;
-}
+class Camera;
+}  // namespace orv::engine
 
 namespace orv {
+
+class MapWallPaper;
+class Map_Element;
+class Map_Event_Door;
+class RoomManager;
 
 class MapManager final : public engine::Component {
   ORV_COMPONENT(MapManager)
@@ -131,7 +147,108 @@ class MapManager final : public engine::Component {
   // Back to a fresh process's state (the tests' reset).
   static void ResetClassStateForTests();
 
+  // ================================================================ the component
+
+  using TimePoint = std::chrono::system_clock::time_point;
+
+  // The manager, made (with its scene object, kept across scene changes) on
+  // first use.
+  static MapManager* instance();
+  static bool HasInstance();
+  static inline bool initialized = false;
+  static inline bool initializzing = false;
+  // InitializeObj on instance.
+  static void Initialize();
+  // Makes the wallpaper, elements, doors, room hooks and takes role 0; asks
+  // for the map list and the marker.
+  void InitializeObj();
+  // Clears the start-up flags and drops the sub-components (the manager stays).
+  static void PrepareReload();
+
+  // ---- loading
+  static void LuaLoadMap(const std::string& aMapId, int32_t aDoorMapId, lua::Callback aCallback, bool bLoadFirst);
+  void LoadMap(const std::string& aMapId, int32_t aDoorMapId, bool bLoadFirst);
+  // The wallpaper of the current load is ready.
+  void LoadMapCallBack();
+  // True when no load is pending (runs the completion check every 100 ms).
+  bool CheckLoadOver();
+  // The periodic work; bForce runs every part now.
+  void MapManager_Update(bool bForce);
+  bool bLoadMap = false;
+  bool bLoadWallPaper = false;
+  lua::Callback m_LoadMapCallback;
+
+  // ---- camera and rectangles
+  void ReSetCameraOrthographicSize();
+  void ResetDrawPort();
+  void CaluDrawPort();
+  // Follows and clamps: false when aPos is the position computed last time
+  // (and bForce is false).
+  bool CaluCarmaraPos(const glm::vec3& aPos, bool bForce);
+  void UpdateView();
+  void SetCameraPosition(const glm::vec3& position);
+  bool SetCameraFocusRole(engine::Component* aRole);
+  engine::Camera* MainCamera();
+  float m_View_Width = 0, m_View_Height = 0;            // [Unit: world]
+  float m_Half_View_Width = 0, m_Half_View_Height = 0;  // crosswise: half height, half width
+  float m_Camera_Width = 0, m_Camera_Height = 0;        // half extents [Unit: world]
+  int32_t m_half_View_Pix_H = 0, m_half_View_Pix_W = 0;
+  float m_Draw_Left = 0, m_Draw_Right = 0, m_Draw_Top = 0, m_Draw_Bottom = 0;  // [Unit: map pixels]
+  float m_Show_Left = 0, m_Show_Right = 0, m_Show_Top = 0, m_Show_Bottom = 0;  // [Unit: world]
+  glm::vec3 m_OldMainCaPos{0};
+  engine::Handle<engine::Camera> m_MainCamera;
+  engine::Handle<engine::Component> m_Role_3d_base;
+  engine::Handle<engine::Component> m_CameraFocusRole;
+
+  // ---- click to move, the marker, pointer routing
+  bool RoleMoveTo(glm::vec3& aGol);
+  static bool RoleMoveToByIdx(int32_t idx, glm::vec3& aGol);
+  static void DoMouseClick();
+  bool OnMouseClick();
+  void ShowTargetPostionFlag(const glm::vec3& aGol);
+  void CloseTargetPostionFlag();
+  bool TargetPositionFlagActive() const;
+  static void SetMouseDown(lua::Callback f);
+  static void SetMouseUp(lua::Callback f);
+  static void SetMouseDrag(lua::Callback f);
+  void DoMouseDown();
+  void DoMouseUp();
+  void DoMouseDrag();
+  static void SetRolePos(int32_t aMapId, uint16_t x, uint16_t y);
+  glm::vec3 GetFindPathGoal() const;
+  bool IsTooNear(const glm::vec3& aPos);
+  void SetEventDoorActive(bool active);
+  void ReSetElement(int32_t Index, int32_t FrameCount, int32_t Lv, int32_t ShiftX, int32_t ShiftY, int32_t Flag);
+  glm::vec3 GetElementPos(int32_t Index) const;
+  // "map_lock_" + MapID, or empty without a current map.
+  static std::string GetMapLoackName();
+  // The marker's asset arrived (instantiated, parented, hidden).
+  void LoadTargetPositionFlag(const std::shared_ptr<engine::Object>& asset);
+  engine::Handle<engine::GameObject> TargetPositionFlag;
+  lua::Callback aMouseDown, aMouseUp, aMouseDrag;
+  bool m_IsMouseDown = false;
+
+  // ---- sub-components
+  engine::Handle<MapWallPaper> m_WallPaper;
+  engine::Handle<Map_Element> m_MapElement;
+  engine::Handle<Map_Event_Door> m_MapEventDoor;
+  engine::Handle<RoomManager> RoomManagerInstance;
+
+  // ---- timers, debug
+  TimePoint m_NextTime = TimePoint::min();
+  TimePoint m_Role_Move_Time = TimePoint::min();
+  TimePoint m_Ele_Time = TimePoint::min();
+  TimePoint m_CheckOver_Time = TimePoint::min();
+  bool m_bShow_Block = false;
+  bool m_bShow_SetScene = false;
+  static TimePoint Now();
+
+  void Awake() override;
   void Start() override;
+  void Update() override;
+  void FixedUpdate() override;
+  void OnApplicationFocus(bool focused) override;
+  void OnDestroy() override;
 };
 
 }  // namespace orv

@@ -115,7 +115,31 @@ bool ManPicSingle::LoadManPicSingleData(int32_t fidx) {
   std::vector<uint8_t> pixels;
   if (!Inflate(h, pixels)) return false;
   h.picdata = std::move(pixels);
+  h.picRuns.clear();
+  h.picRowRuns.clear();
   return true;
+}
+
+void ManPicSingle::MakeRuns(sPicFileHeader& h) {
+  h.picRuns.clear();
+  h.picRowRuns.assign(1, 0);
+  const int w = h.NewWidth;
+  for (int r = 0; r < h.NewHeight; ++r) {
+    const uint8_t* row = h.picdata.data() + static_cast<size_t>(r) * w * 4;
+    int i = 0;
+    while (i < w) {
+      const uint8_t a = row[i * 4 + 3];
+      if (a == 0) {
+        ++i;
+        continue;
+      }
+      const bool opaque = a == 255;
+      const int begin = i;
+      while (i < w && row[i * 4 + 3] != 0 && (row[i * 4 + 3] == 255) == opaque) ++i;
+      h.picRuns.push_back({static_cast<uint16_t>(begin), static_cast<uint16_t>(i), opaque});
+    }
+    h.picRowRuns.push_back(static_cast<uint32_t>(h.picRuns.size()));
+  }
 }
 
 std::span<const uint8_t> ManPicSingle::FramePixels(int32_t fidx, std::vector<uint8_t>& scratch) const {
@@ -252,6 +276,7 @@ bool ManPicSingle::DrawRawData(std::span<uint8_t> destRaw, int64_t aStart, int32
     return false;
   auto& h = m_picFileHeaders[static_cast<size_t>(frameidx)];
   if (h.picdata.empty() && !LoadManPicSingleData(frameidx)) return false;
+  if (!bSingleLayer && h.picRowRuns.size() != size_t{h.NewHeight} + 1) MakeRuns(h);
 
   int64_t x0, top;
   if (bPicDataOnly) {
@@ -286,8 +311,21 @@ bool ManPicSingle::DrawRawData(std::span<uint8_t> destRaw, int64_t aStart, int32
     if (hi < want) hi = hi <= 0 ? 0 : (hi / 4) * 4;
     if (lo > 0 || hi < want) clipped = clipped || want > 0;
     if (hi <= lo) continue;
-    if (bSingleLayer) std::memcpy(dst + rowStart + lo, src + lo, static_cast<size_t>(hi - lo));
-    else BlendRow(dst + rowStart + lo, src + lo, static_cast<int32_t>((hi - lo) / 4));
+    if (bSingleLayer) {
+      std::memcpy(dst + rowStart + lo, src + lo, static_cast<size_t>(hi - lo));
+      continue;
+    }
+    // The blend leaves the canvas under a transparent pixel and puts an
+    // opaque one down as it is: only the translucent runs blend.
+    const int64_t pixLo = lo / 4, pixHi = hi / 4;
+    const auto* run = h.picRuns.data() + h.picRowRuns[static_cast<size_t>(r)];
+    const auto* end = h.picRuns.data() + h.picRowRuns[static_cast<size_t>(r) + 1];
+    for (; run != end && run->begin < pixHi; ++run) {
+      const int64_t b = std::max<int64_t>(run->begin, pixLo), e = std::min<int64_t>(run->end, pixHi);
+      if (b >= e) continue;
+      if (run->opaque) std::memcpy(dst + rowStart + b * 4, src + b * 4, static_cast<size_t>(e - b) * 4);
+      else BlendRow(dst + rowStart + b * 4, src + b * 4, static_cast<int32_t>(e - b));
+    }
   }
   return !clipped;
 }

@@ -75,6 +75,8 @@ class ManPicSingle {
   // True when the header's stated sizes agree with each other and the file.
   bool SizesAgree(const sPicFileHeader& h) const;
   bool Inflate(const sPicFileHeader& h, std::vector<uint8_t>& out) const;
+  // Cuts h.picdata's rows into h.picRuns.
+  static void MakeRuns(sPicFileHeader& h);
 };
 
 }  // namespace orv

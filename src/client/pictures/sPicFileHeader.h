@@ -83,6 +83,15 @@ struct sPicFileHeader {
   uint16_t AddX = 0;
   uint16_t AddY = 0;
   std::vector<uint8_t> picdata;  // the inflated pixels, empty until first needed
+  // picdata's rows as runs of opaque and of translucent pixels (transparent
+  // ones left out), made on the first blended draw: row r's runs are
+  // picRuns[picRowRuns[r] .. picRowRuns[r + 1]).
+  struct Run {
+    uint16_t begin, end;  // columns [begin, end)
+    bool opaque;
+  };
+  std::vector<Run> picRuns;
+  std::vector<uint32_t> picRowRuns;
   bool bpicdata = false;         // not used
 };
 

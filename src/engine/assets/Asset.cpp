@@ -108,6 +108,10 @@ std::any AssetForKind(std::string_view kind, const std::string& name,
   }
   if (kind == "Sprite") {
     if (auto s = std::dynamic_pointer_cast<Sprite>(find(name, AssetType::Sprite))) return s;
+    // "atlas#sprite": a sprite of an atlas (sliced frames keep their borders there).
+    if (const auto hash = name.find('#'); hash != std::string::npos && hash > 0)
+      if (auto a = std::dynamic_pointer_cast<SpriteAtlas>(find(name.substr(0, hash), AssetType::SpriteAtlas)))
+        if (auto s = a->GetSprite(name.substr(hash + 1))) return s;
     return {};
   }
   if (kind == "Texture") {

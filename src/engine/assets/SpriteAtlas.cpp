@@ -38,7 +38,10 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::Parse(std::string name, const std::str
     if (auto p = s.find("pivot"); p != s.end() && p->is_array() && p->size() == 2)
       pivot = {(*p)[0].get<float>(), (*p)[1].get<float>()};
     auto sprite = Sprite::Create(atlas->pages_[page], rect, pivot, s.value("pixelsPerUnit", 100.0f), spriteName);
-    if (sprite) atlas->sprites_[spriteName] = std::move(sprite);
+    if (!sprite) continue;
+    if (auto b = s.find("border"); b != s.end() && b->is_array() && b->size() == 4)
+      sprite->setBorder({(*b)[0].get<float>(), (*b)[1].get<float>(), (*b)[2].get<float>(), (*b)[3].get<float>()});
+    atlas->sprites_[spriteName] = std::move(sprite);
   }
   return atlas;
 }

@@ -3,7 +3,8 @@
 //
 //   {"pages": ["icons_0"],                       // texture assets, by name
 //    "sprites": [{"name": "coin", "page": 0, "rect": [x, y, w, h],
-//                 "pivot": [0.5, 0.5], "pixelsPerUnit": 100}]}
+//                 "pivot": [0.5, 0.5], "pixelsPerUnit": 100,
+//                 "border": [left, bottom, right, top]}]}   // optional, pixels
 //
 // Rectangles are in texture pixels from the bottom-left corner. A sprite
 // whose page or rectangle is wrong is left out with an error line.

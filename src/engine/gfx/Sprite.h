@@ -9,6 +9,8 @@
 //                  Values outside 0..1 are allowed (an origin off the
 //                  picture, as trimmed atlas frames use).
 //   pixelsPerUnit  texture pixels per world unit (100: one pixel is 0.01).
+//   border         [Unit: texture pixels] left, bottom, right, top widths of
+//                  the edges a sliced UI image keeps unstretched (0: none).
 //
 // A sprite shares its texture; drawing reads the texture's device copy at
 // draw time, so new pixels applied to the texture show at once. A rectangle
@@ -49,6 +51,9 @@ class Sprite final : public Object {
   // [Unit: texture pixels] The pivot from the rectangle's bottom-left corner.
   glm::vec2 pivotPixels() const { return pivot_ * glm::vec2(rect_.width, rect_.height); }
   float pixelsPerUnit() const { return pixelsPerUnit_; }
+  // x left, y bottom, z right, w top; negative values are taken as 0.
+  const glm::vec4& border() const { return border_; }
+  void setBorder(const glm::vec4& b) { border_ = glm::max(b, glm::vec4(0.0f)); }
   // [Unit: world units] The sprite's corners around its pivot, unscaled.
   glm::vec2 boundsMin() const { return -pivotPixels() / pixelsPerUnit_; }
   glm::vec2 boundsMax() const { return (glm::vec2(rect_.width, rect_.height) - pivotPixels()) / pixelsPerUnit_; }
@@ -61,6 +66,7 @@ class Sprite final : public Object {
   Rect rect_;
   glm::vec2 pivot_;
   float pixelsPerUnit_;
+  glm::vec4 border_{0.0f};
 };
 
 }  // namespace orv::engine

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/gfx/RunBlitter.h"
 #include "engine/gfx/Texture.h"
 
 namespace orv::engine {
@@ -12,9 +13,6 @@ namespace {
 SDL_BlendMode ToSdl(BlendMode b) { return b == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
 constexpr float kAlignEps = 1e-3f;
 constexpr float kSnap = 0.05f;  // [Unit: pixels] a size this close to the source's is the source's
-// How many encoded pixels walked per pixel drawn a direct blit may cost
-// (measured: a 128 x 160 frame anywhere in a 512 x 512 sheet gains).
-constexpr int64_t kRleGain = 16;
 }  // namespace
 
 void SpriteBatch::Begin(SDL_Renderer* renderer, SDL_Surface* frame) {
@@ -60,12 +58,8 @@ void SpriteBatch::DrawQuad(SDL_Texture* texture, int tw, int th, const SDL_Rect&
     dst.w = std::fabs(w - static_cast<float>(src.w)) < kSnap ? src.w : static_cast<int>(std::lround(c[1].x)) - dst.x;
     dst.h = std::fabs(h - static_cast<float>(src.h)) < kSnap ? src.h : static_cast<int>(std::lround(c[3].y)) - dst.y;
     if (dst.w <= 0 || dst.h <= 0) return;
-    // The RLE blitter walks the encoded rows from the top of the texture to
-    // the source's last row, each across the texture's whole width: worth it
-    // for a frame of a sprite sheet, not for a glyph out of a large atlas.
-    const bool worthRle = static_cast<int64_t>(src.w) * src.h * kRleGain >= static_cast<int64_t>(tw) * (src.y + src.h);
-    if (frame_ && directBlits_ && worthRle && blend == BlendMode::Alpha && color.r == 255 && color.g == 255 &&
-        color.b == 255 && color.a == 255 && dst.w == src.w && dst.h == src.h && BlitDirect(texture, src, dst)) {
+    if (frame_ && directBlits_ && blend == BlendMode::Alpha && dst.w == src.w && dst.h == src.h &&
+        BlitDirect(texture, src, dst, color)) {
       ++stats_.copies;
       ++stats_.blits;
       return;
@@ -83,19 +77,19 @@ void SpriteBatch::DrawQuad(SDL_Texture* texture, int tw, int th, const SDL_Rect&
   Append(texture, tw, th, src, c, {color, color, color, color}, blend);
 }
 
-// What the software renderer does with an unmodulated alpha-blended 1:1
-// copy, done here with the texture's run-length encoded copy as the source:
+// What the software renderer does with an alpha-blended 1:1 copy, done here
+// from the texture's runs of opaque and translucent pixels:
 // the destination moves by the viewport's origin and is clipped to the
 // viewport and the clip rectangle. Anything else (a render target, a scale,
 // a texture the engine did not make) keeps the renderer's own path.
-bool SpriteBatch::BlitDirect(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst) {
+bool SpriteBatch::BlitDirect(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, SDL_Color color) {
   if (SDL_GetRenderTarget(renderer_)) return false;
   float sx = 1.0f, sy = 1.0f;
   SDL_RenderGetScale(renderer_, &sx, &sy);
   if (sx != 1.0f || sy != 1.0f) return false;
   Texture* owner = Texture::FromDevice(texture);
   if (!owner) return false;
-  SDL_Surface* source = owner->blitSurface();
+  const RunBlitter* source = owner->blitRuns();
   if (!source) return false;
   // Whatever the renderer still holds goes first, to keep the order.
   SDL_RenderFlush(renderer_);
@@ -109,14 +103,7 @@ bool SpriteBatch::BlitDirect(SDL_Texture* texture, const SDL_Rect& src, const SD
     c.y += viewport.y;
     if (!SDL_IntersectRect(&viewport, &c, &clip)) return true;
   }
-  SDL_Rect oldClip;
-  SDL_GetClipRect(frame_, &oldClip);
-  SDL_SetClipRect(frame_, &clip);
-  SDL_Rect from = src;
-  SDL_Rect to{dst.x + viewport.x, dst.y + viewport.y, dst.w, dst.h};
-  SDL_BlitSurface(source, &from, frame_, &to);
-  SDL_SetClipRect(frame_, &oldClip);
-  return true;
+  return source->Blit(src, dst.x + viewport.x, dst.y + viewport.y, frame_, clip, color);
 }
 
 void SpriteBatch::DrawColoredQuad(SDL_Texture* texture, int tw, int th, const SDL_Rect& src,

@@ -38,8 +38,8 @@ class SpriteBatch {
   };
 
   // [in] frame: the software renderer's target surface, when there is one.
-  // Plain alpha-blended 1:1 copies of engine textures are then blitted onto
-  // it straight from the texture's run-length encoded copy.
+  // Alpha-blended 1:1 copies of engine textures are then blitted onto it
+  // straight from the texture's runs (RunBlitter), tinted or not.
   void Begin(SDL_Renderer* renderer, SDL_Surface* frame = nullptr);
   // Flushes what is pending; the renderer may then be used directly.
   void Flush();
@@ -71,7 +71,7 @@ class SpriteBatch {
  private:
   void Append(SDL_Texture* texture, int tw, int th, const SDL_Rect& src, const std::array<glm::vec2, 4>& corners,
               const std::array<SDL_Color, 4>& colors, BlendMode blend);
-  bool BlitDirect(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst);
+  bool BlitDirect(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, SDL_Color color);
 
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* frame_ = nullptr;

@@ -15,6 +15,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/gfx/RenderDevice.h"
+#include "engine/gfx/RunBlitter.h"
 
 namespace orv::engine {
 
@@ -79,7 +80,7 @@ std::shared_ptr<Texture> Texture::FromImage(std::span<const uint8_t> bytes, std:
 }
 
 void Texture::ReleaseResources() {
-  DropBlitSurface();
+  DropBlitRuns();
   if (texture_) SDL_DestroyTexture(texture_);
   texture_ = nullptr;
   if (device_) device_->UntrackTexture(this);
@@ -90,7 +91,7 @@ void Texture::ReleaseResources() {
 
 void Texture::DeviceLost() {
   // The renderer destroys its textures itself.
-  DropBlitSurface();
+  DropBlitRuns();
   texture_ = nullptr;
   device_ = nullptr;
   if (readable_) {
@@ -289,7 +290,7 @@ void Texture::Upload() {
   SDL_Renderer* r = device.renderer();
   if (!r || pixels_.empty()) return;
   if (texture_ && (device_ != &device || textureW_ != width_ || textureH_ != height_)) {
-    DropBlitSurface();
+    DropBlitRuns();
     SDL_DestroyTexture(texture_);
     texture_ = nullptr;
     if (device_) device_->UntrackTexture(this);
@@ -316,7 +317,7 @@ void Texture::Upload() {
   const int x1 = std::min(width_, dirtyX1_), y1 = std::min(height_, dirtyY1_);
   dirtyX1_ = dirtyX0_;
   if (x1 <= x0 || y1 <= y0) return;
-  DropBlitSurface();
+  DropBlitRuns();
   // Our row y is SDL row (height - 1 - y).
   SDL_Rect area{x0, height_ - y1, x1 - x0, y1 - y0};
   void* dst = nullptr;
@@ -338,53 +339,20 @@ Texture* Texture::FromDevice(SDL_Texture* texture) {
   return texture ? static_cast<Texture*>(SDL_GetTextureUserData(texture)) : nullptr;
 }
 
-void Texture::DropBlitSurface() {
-  if (blitSurface_) SDL_FreeSurface(blitSurface_);
-  blitSurface_ = nullptr;
-  blitRefused_ = false;
-}
+void Texture::DropBlitRuns() { blitRuns_.reset(); }
 
-SDL_Surface* Texture::blitSurface() {
-  if (blitSurface_ || blitRefused_ || !texture_) return blitSurface_;
-  // Copied from the device copy itself, not from pixels_: those may have
+const RunBlitter* Texture::blitRuns() {
+  if (blitRuns_ || !texture_) return blitRuns_.get();
+  // Made from the device copy itself, not from pixels_: those may have
   // changed since the last upload, and the blit must show what a copy of the
   // device texture would. On the software renderer a lock is a plain pointer
   // into the texture's surface.
   void* src = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &src, &pitch) != 0) return nullptr;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, textureW_, textureH_, 32, SDL_PIXELFORMAT_RGBA32);
-  if (s) {
-    const size_t row = static_cast<size_t>(textureW_) * 4;
-    for (int j = 0; j < textureH_; ++j)
-      std::memcpy(static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(j) * s->pitch,
-                  static_cast<const uint8_t*>(src) + static_cast<size_t>(j) * pitch, row);
-  }
+  blitRuns_ = std::make_unique<RunBlitter>(static_cast<const uint8_t*>(src), textureW_, textureH_, pitch);
   SDL_UnlockTexture(texture_);
-  if (!s) return nullptr;
-  // SDL's RLE blitter copies opaque pixels and skips transparent ones exactly
-  // as the renderer's blitter does, but blends translucent ones with another
-  // rounding (up to 3 levels off per layer): such textures keep the
-  // renderer's path.
-  const uint8_t* p = static_cast<const uint8_t*>(s->pixels);
-  for (int j = 0; j < textureH_ && !blitRefused_; ++j)
-    for (int i = 0; i < textureW_; ++i) {
-      const uint8_t a = p[static_cast<size_t>(j) * s->pitch + static_cast<size_t>(i) * 4 + 3];
-      if (a != 0 && a != 255) {
-        blitRefused_ = true;
-        break;
-      }
-    }
-  if (blitRefused_) {
-    SDL_FreeSurface(s);
-    return nullptr;
-  }
-  // Alpha blending only, no modulation: the combination SDL's RLE blitter
-  // takes. The encoding happens on the first blit.
-  SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
-  SDL_SetSurfaceRLE(s, 1);
-  blitSurface_ = s;
-  return s;
+  return blitRuns_.get();
 }
 
 }  // namespace orv::engine

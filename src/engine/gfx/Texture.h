@@ -42,6 +42,7 @@ struct SDL_Renderer;
 namespace orv::engine {
 
 class RenderDevice;
+class RunBlitter;
 
 enum class TextureFormat { RGBA32 = 4 };
 enum class FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 };
@@ -116,12 +117,11 @@ class Texture final : public Object {
   // The device copy, creating or refreshing it first when the device exists
   // and pixels are waiting. nullptr on the null device.
   SDL_Texture* deviceTexture();
-  // For the software renderer: a run-length encoded copy of the device copy's
-  // pixels, blended by SDL's RLE blitter (much faster on sprites with large
-  // transparent areas). Made on first use, dropped whenever the device copy
-  // changes. nullptr when there is no device copy, it cannot be made, or the
-  // texture has translucent pixels (which that blitter rounds differently).
-  SDL_Surface* blitSurface();
+  // For the software renderer: the device copy's pixels cut into runs of
+  // opaque and translucent pixels, blitted as SDL would (see RunBlitter).
+  // Made on first use, dropped whenever the device copy changes. nullptr when
+  // there is no device copy or it cannot be read.
+  const RunBlitter* blitRuns();
   // The Texture that made [in] texture, or nullptr for another SDL texture.
   static Texture* FromDevice(SDL_Texture* texture);
   // Bytes held on the CPU side (0 once released).
@@ -137,7 +137,7 @@ class Texture final : public Object {
   bool CheckReadable(const char* what) const;
   void Dirty(int x, int y, int w, int h);
   void Upload();
-  void DropBlitSurface();
+  void DropBlitRuns();
 
   std::vector<uint8_t> pixels_;
   int width_ = 0, height_ = 0;
@@ -149,8 +149,7 @@ class Texture final : public Object {
   int dirtyX0_ = 0, dirtyY0_ = 0, dirtyX1_ = 0, dirtyY1_ = 0;
   bool uploadWanted_ = false;  // Apply ran since the last upload
   SDL_Texture* texture_ = nullptr;
-  SDL_Surface* blitSurface_ = nullptr;
-  bool blitRefused_ = false;  // the device copy has translucent pixels
+  std::unique_ptr<RunBlitter> blitRuns_;
   RenderDevice* device_ = nullptr;
   int textureW_ = 0, textureH_ = 0;
 };

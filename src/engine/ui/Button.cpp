@@ -38,67 +38,17 @@ void ClickEvent::Invoke() {
   }
 }
 
-Button::Button(const Button& other)
-    : Component(other),
-      normalColor(other.normalColor),
-      pressedColor(other.pressedColor),
-      disabledColor(other.disabledColor),
-      interactable_(other.interactable_) {}
-
-Graphic* Button::targetGraphic() const {
-  if (targetSet_) return target_.get();
-  return gameObject() ? gameObject()->GetComponent<Graphic>() : nullptr;
-}
-
-void Button::setTargetGraphic(Graphic* g) {
-  if (Graphic* old = targetGraphic()) old->setTint(Color::White());
-  target_ = g;
-  targetSet_ = g != nullptr;
-  ApplyTint();
-}
-
-void Button::setInteractable(bool value) {
-  interactable_ = value;
-  if (!value) pressed_ = false;
-  ApplyTint();
-}
-
-void Button::ApplyTint() {
-  Graphic* g = targetGraphic();
-  if (!g) return;
-  g->setTint(!interactable_ ? disabledColor : pressed_ ? pressedColor : normalColor);
-}
-
-void Button::OnEnable() { ApplyTint(); }
-
-void Button::OnDisable() {
-  pressed_ = false;
-  ApplyTint();
-}
-
-void Button::OnPointerDown(PointerEventData& e) {
-  if (!interactable_ || e.button != PointerEventData::InputButton::Left) return;
-  pressed_ = true;
-  ApplyTint();
-}
-
-void Button::OnPointerUp(PointerEventData& e) {
-  if (e.button != PointerEventData::InputButton::Left) return;
-  pressed_ = false;
-  ApplyTint();
-}
-
 void Button::OnPointerClick(PointerEventData& e) {
-  if (!interactable_ || !isActiveAndEnabled() || e.button != PointerEventData::InputButton::Left) return;
+  if (!IsInteractable() || !isActiveAndEnabled() || e.button != PointerEventData::InputButton::Left) return;
   onClick_.Invoke();
 }
 
-ORV_TYPE(Button, Component) {
-  type.Field("interactable", &Button::interactable, &Button::setInteractable)
-      .Field("targetGraphic", &Button::targetGraphic, &Button::setTargetGraphic)
-      .Field("normalColor", &Button::normalColor)
-      .Field("pressedColor", &Button::pressedColor)
-      .Field("disabledColor", &Button::disabledColor);
+void Button::OnSubmit(BaseEventData& e) {
+  if (!IsInteractable() || !isActiveAndEnabled()) return;
+  e.Use();
+  onClick_.Invoke();
 }
+
+ORV_TYPE(Button, Selectable) {}
 
 }  // namespace orv::engine

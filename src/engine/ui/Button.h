@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// A clickable control: a left click (press and release on it) while
-// interactable raises onClick. While pressed it tints its target graphic
-// (the graphic on the same object unless set) by pressedColor; not
-// interactable, by disabledColor.
+// A clickable control: a left click (press and release on it), or Return
+// while it is selected, raises onClick while it is interactable. It tints its
+// target graphic by its state (Selectable.h).
 #pragma once
 
 #include <functional>
@@ -10,7 +9,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/gfx/Color.h"
-#include "engine/ui/EventInterfaces.h"
+#include "engine/ui/Selectable.h"
 
 namespace orv::engine {
 
@@ -34,42 +33,22 @@ class ClickEvent {
   int nextId_ = 1;
 };
 
-class Button : public Component, public IPointerDownHandler, public IPointerUpHandler, public IPointerClickHandler {
+class Button : public Selectable, public IPointerClickHandler, public ISubmitHandler {
   ORV_COMPONENT(Button)
 
  public:
   Button() = default;
   // Settings only: listeners added at run time are not copied.
-  Button(const Button& other);
+  Button(const Button& other) : Selectable(other) {}
   std::shared_ptr<Component> Clone() const override { return CloneAs(*this); }
 
   ClickEvent& onClick() { return onClick_; }
 
-  bool interactable() const { return interactable_; }
-  void setInteractable(bool value);
-  // nullptr: the graphic on the same object.
-  void setTargetGraphic(Graphic* g);
-  Graphic* targetGraphic() const;
-
-  Color normalColor = Color::White();
-  Color pressedColor = Color::FromBytes(200, 200, 200);
-  Color disabledColor = Color::FromBytes(200, 200, 200, 128);
-
-  bool pressed() const { return pressed_; }
-
-  void OnPointerDown(PointerEventData& eventData) override;
-  void OnPointerUp(PointerEventData& eventData) override;
   void OnPointerClick(PointerEventData& eventData) override;
-  void OnEnable() override;
-  void OnDisable() override;
+  void OnSubmit(BaseEventData& eventData) override;
 
  private:
-  void ApplyTint();
   ClickEvent onClick_;
-  Handle<Graphic> target_;
-  bool targetSet_ = false;
-  bool interactable_ = true;
-  bool pressed_ = false;
 };
 
 }  // namespace orv::engine

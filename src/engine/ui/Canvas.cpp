@@ -9,6 +9,7 @@
 #include "engine/gfx/RenderDevice.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/Application.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasUpdateRegistry.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectMask2D.h"
@@ -105,11 +106,15 @@ bool Canvas::isRootCanvas() const {
   return true;
 }
 
-void Canvas::Collect(Transform* t, const RectMask2D* mask, int& index) {
+void Canvas::Collect(Transform* t, const RectMask2D* mask, int& index, float alpha, bool blocks) {
   GameObject* go = t->gameObject();
   if (!go->activeInHierarchy()) return;
   for (const auto& c : go->components()) {
     if (c->IsDestroyPending() || !c->enabled()) continue;
+    if (auto* group = dynamic_cast<CanvasGroup*>(c.get())) {
+      alpha *= group->alpha();
+      blocks = blocks && group->blocksRaycasts();
+    }
     if (auto* m = dynamic_cast<RectMask2D*>(c.get()); m && m->rectTransform()) {
       m->parentMask_ = mask;
       m->index_ = static_cast<int>(masks_.size());
@@ -125,9 +130,11 @@ void Canvas::Collect(Transform* t, const RectMask2D* mask, int& index) {
     g->drawCanvas_ = this;
     g->mask_ = mask;
     g->drawIndex_ = std::min(index++, kMaxGraphicsPerCanvas - 1);
+    g->groupAlpha_ = alpha;
+    g->groupBlocks_ = blocks;
     graphics_.push_back(g);
   }
-  for (Transform* child : t->children()) Collect(child, mask, index);
+  for (Transform* child : t->children()) Collect(child, mask, index, alpha, blocks);
 }
 
 void Canvas::UpdateTree() {
@@ -165,7 +172,7 @@ void Canvas::UpdateTree() {
   graphics_.clear();
   masks_.clear();
   int index = 0;
-  Collect(rt, nullptr, index);
+  Collect(rt, nullptr, index, 1.0f, true);
   maskClips_.assign(masks_.size(), Rect{});
   clips_.assign(graphics_.size(), nullptr);
   for (size_t i = 0; i < graphics_.size(); ++i)
@@ -203,7 +210,7 @@ void Canvas::Raycast(glm::vec2 screenPoint, std::vector<RaycastResult>& out) {
   UpdateClips(Screen::height());
   for (auto it = graphics_.rbegin(); it != graphics_.rend(); ++it) {
     Graphic* g = *it;
-    if (!g->raycastTarget || !g->isActiveAndEnabled()) continue;
+    if (!g->raycastTarget || !g->groupBlocks_ || !g->isActiveAndEnabled()) continue;
     if (g->mask_ && !g->mask_->clipRect().Contains(screenPoint)) continue;
     if (!g->Raycast(screenPoint)) continue;
     RaycastResult r;

@@ -90,7 +90,7 @@ class Canvas : public Component, public OverlayPass {
   void OnDisable() override;
 
  private:
-  void Collect(Transform* t, const RectMask2D* mask, int& index);
+  void Collect(Transform* t, const RectMask2D* mask, int& index, float alpha, bool blocks);
   void UpdateClips(int screenHeight);
 
   std::vector<Graphic*> graphics_;  // valid while treeSerial_ is current

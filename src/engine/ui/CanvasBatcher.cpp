@@ -174,7 +174,8 @@ void CanvasBatcher::Draw(RenderDevice& device, SpriteBatch& batch, const std::ve
     if (g->verticesDirty()) g->Rebuild();
     const VertexHelper& vh = g->mesh();
     if (vh.indices().empty()) continue;
-    const Color tint = g->tint();
+    Color tint = g->tint();
+    tint.a *= g->groupAlpha();
     if (tint.a <= 0) continue;
     const Rect* clip = gi < clips.size() ? clips[gi] : nullptr;
     if (clip && (clip->width <= 0 || clip->height <= 0)) {

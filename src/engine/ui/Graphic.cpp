@@ -37,7 +37,14 @@ bool Graphic::Raycast(glm::vec2 screenPoint) {
   RectTransform* rt = rectTransform();
   if (!rt) return false;
   const glm::vec4 local = rt->worldToLocalMatrix() * glm::vec4(screenPoint, 0.0f, 1.0f);
-  return rt->rect().Contains({local.x, local.y});
+  if (!rt->rect().Contains({local.x, local.y})) return false;
+  for (Transform* t = transform(); t; t = t->parent())
+    for (const auto& c : t->gameObject()->components()) {
+      if (c->IsDestroyPending() || !c->isActiveAndEnabled()) continue;
+      if (auto* f = dynamic_cast<ICanvasRaycastFilter*>(c.get()); f && !f->IsRaycastLocationValid(screenPoint))
+        return false;
+    }
+  return true;
 }
 
 void Graphic::SetAllDirty() {

@@ -41,6 +41,14 @@ class IMeshModifier {
   virtual void ModifyMesh(VertexHelper& vh) = 0;
 };
 
+// Implemented by components that decide, on a graphic's object or above
+// it, whether a ray cast at a screen point (pixels, y up) hits the graphic.
+class ICanvasRaycastFilter {
+ public:
+  virtual ~ICanvasRaycastFilter() = default;
+  virtual bool IsRaycastLocationValid(glm::vec2 screenPoint) = 0;
+};
+
 class Graphic : public Component {
   ORV_COMPONENT(Graphic)
 
@@ -68,9 +76,12 @@ class Graphic : public Component {
   // Draw index within the canvas as of the last layout (-1 before any).
   int depth() const { return drawIndex_; }
 
-  // True when a screen point (pixels, y up) is on the graphic. Reads the
+  // True when a screen point (pixels, y up) is on the graphic and every
+  // raycast filter on its object and above lets it through. Reads the
   // layout as it stands; the canvas brings it up to date before ray casts.
   virtual bool Raycast(glm::vec2 screenPoint);
+  // The alpha of the canvas groups above, as of the last tree collection.
+  float groupAlpha() const { return groupAlpha_; }
 
   void SetAllDirty();
   void SetVerticesDirty();
@@ -115,6 +126,8 @@ class Graphic : public Component {
   const RectMask2D* mask_ = nullptr;  // innermost mask above, as of the last collection
   int drawIndex_ = -1;
   int meshBuilds_ = 0;
+  float groupAlpha_ = 1.0f;
+  bool groupBlocks_ = true;
   bool verticesDirty_ = true;
   bool meshIsQuads_ = false;
   bool queued_ = false;

@@ -38,7 +38,7 @@ class Text : public Graphic, public ILayoutElement {
   std::shared_ptr<Component> Clone() const override { return CloneAs(*this); }
 
   const std::string& text() const { return text_; }
-  void setText(std::string value);
+  virtual void setText(std::string value);
   // nullptr: the default UI font (Font::Default).
   const std::shared_ptr<Font>& font() const { return font_; }
   void setFont(std::shared_ptr<Font> f);

@@ -22,6 +22,9 @@ void BindEngineClasses() {
   ORV_BIND_ENGINE_CLASS(TextAsset);
   ORV_BIND_ENGINE_CLASS(FontAsset);
   ORV_BIND_ENGINE_CLASS(AudioClip);
+  ORV_BIND_ENGINE_CLASS(AudioSource);
+  ORV_BIND_ENGINE_CLASS(AudioListener);
+  ORV_BIND_ENGINE_CLASS(Microphone);
   ORV_BIND_ENGINE_CLASS(SpriteAtlas);
   ORV_BIND_ENGINE_CLASS(ObjectTemplate);
   ORV_BIND_ENGINE_CLASS(AssetBundle);
@@ -43,6 +46,12 @@ void BindEngineClasses() {
   ORV_BIND_ENGINE_CLASS(Image);
   ORV_BIND_ENGINE_CLASS(Text);
   ORV_BIND_ENGINE_CLASS(RectMask2D);
+  ORV_BIND_ENGINE_CLASS(Shadow);
+  ORV_BIND_ENGINE_CLASS(Outline);
+  ORV_BIND_ENGINE_CLASS(Tween);
+  ORV_BIND_ENGINE_CLASS(Sequence);
+  ORV_BIND_ENGINE_CLASS(Animator);
+  ORV_BIND_ENGINE_CLASS(AnimatorController);
 }
 
 }  // namespace orv::lua

@@ -2,7 +2,13 @@
 // The simulator and the client over loopback, in both directions.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+
 #include "NetTestSupport.h"
+#include "client/media/OrvAudio.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/web/WebRequest.h"
 #include "client/net/OrvNetwork.h"
 #include "support/TestEngine.h"
 
@@ -134,6 +140,58 @@ TEST(GameSim, ABrokenScriptIsReportedAtStart) {
                                       &out);
   EXPECT_NE(status, 0);
   EXPECT_NE(out.find("bad.lua"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+// The simulator's HTTP side: voice uploads stored and served back.
+class GameSimHttpTest : public test::EngineTest {};
+
+TEST_F(GameSimHttpTest, StoresAVoiceUploadServesItBackAndRefusesBadForms) {
+  test::TempDir uploads;
+  test::GameSimProcess sim({"--port", "0", "--http-port", "0", "--upload-dir", uploads.str()});
+  ASSERT_TRUE(sim.WaitLine("gamesim http listening on 127.0.0.1:"));
+  int httpPort = 0;
+  for (const auto& l : sim.Lines())
+    if (l.rfind("gamesim http listening on 127.0.0.1:", 0) == 0) httpPort = std::stoi(l.substr(l.rfind(':') + 1));
+  ASSERT_GT(httpPort, 0);
+  const std::string base = "http://127.0.0.1:" + std::to_string(httpPort) + "/QDX//TW/";
+  OrvAudio::SetUpLoadFtp_Voice(base);
+  OrvAudio::SetDwonLoadFtp_Voice(base);
+  engine::AudioMixer::Get().SetManualRender(true);
+
+  auto clip = engine::AudioClip::Create("rec", 4000, 1, 8000);
+  std::vector<float> tone(4000);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * static_cast<float>(std::sin(i * 0.2));
+  clip->SetData(tone, 0);
+  int32_t gotCount = -1;
+  lua::Callback done(lua::Callback::Native([&](const lua::Args& a) { gotCount = static_cast<int32_t>(a.at(0).asInt()); }));
+  ASSERT_TRUE(OrvAudio::UploadVoice("1", "42", "msg-1.spx", clip, done, {}));
+  ASSERT_TRUE(pump([&] { return gotCount >= 0; }));
+  EXPECT_TRUE(sim.WaitLine("voice upload 9 msg-1.spx"));
+  EXPECT_TRUE(std::filesystem::exists(uploads.path() / "TW/Voice/msg-1.spx"));
+
+  OrvAudio::DownloadVoice("1", "42", "msg-1.spx", gotCount);
+  ASSERT_TRUE(pump([] { return !OrvAudio::soundTable[OrvAudio::VoiceId].empty(); }));
+  EXPECT_EQ((*OrvAudio::soundTable[OrvAudio::VoiceId].begin())->audioSource->clip()->samples(), 4000);
+
+  struct Case {
+    std::string token, fileName, answer;
+  };
+  for (const Case& c : {Case{"wrong", "a.spx", "2"}, Case{OrvAudio::token(), "../a.spx", "4"},
+                        Case{OrvAudio::token(), ".hidden", "4"}}) {
+    engine::MultipartForm form;
+    form.AddField("verificationToken", c.token);
+    form.AddBinaryData("fileUpload", {1, 2, 3}, c.fileName);
+    auto r = engine::WebRequest::Post(base + "Voice/microphone.php", form);
+    ASSERT_TRUE(r->SendBlocking());
+    EXPECT_EQ(r->text(), c.answer) << c.fileName;
+  }
+  EXPECT_FALSE(std::filesystem::exists(uploads.path() / "TW/a.spx"));
 }
 
 }  // namespace

@@ -205,6 +205,57 @@ TEST_F(ManPicFileTest, BlendFollowsTheIntegerRuleAndCopyOverwrites) {
   EXPECT_EQ(canvas, px) << "the first layer is a plain copy, transparent pixels included";
 }
 
+// A blended draw walks the frame's runs of opaque and translucent pixels:
+// it must give what the per-pixel rule gives, over a canvas of every kind of
+// pixel, wherever the canvas cuts the frame (rows above and below it, the
+// right edge, rows wrapping at an unaligned start), and again from the runs
+// kept by the first draw.
+TEST_F(ManPicFileTest, BlendedDrawsMatchThePixelRuleWhereverTheCanvasCutsThem) {
+  constexpr int FW = 23, FH = 9, W = 16, H = 12;
+  std::mt19937 rng(11);
+  std::vector<uint8_t> px;
+  for (int y = 0; y < FH; ++y)
+    for (int x = 0; x < FW;) {
+      const int kind = static_cast<int>(rng() % 3), len = 1 + static_cast<int>(rng() % 6);
+      for (int k = 0; k < len && x < FW; ++k, ++x) {
+        const uint32_t v = rng();
+        px.insert(px.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16),
+                             kind == 0 ? uint8_t(0) : kind == 1 ? uint8_t(255) : uint8_t(1 + (v >> 24) % 254)});
+      }
+    }
+  ManPicWriter w;
+  ManPicWriter::Animation a;
+  a.frames.push_back(test::MakeFrame(FW, FH, px));
+  w.Add(0, 0, a);
+  auto f = Open(w.Build());
+  const int64_t top = W * (H - FH);  // aStart / 4 + top: the canvas pixel of the frame's first pixel
+  for (const int64_t at : {int64_t{0}, int64_t{5}, int64_t{-3 * W}, int64_t{-7}, int64_t{3 * W + 9},
+                           int64_t{W * H - 20}, int64_t{4 * W + 3}}) {
+    std::vector<uint8_t> canvas(W * H * 4);
+    const uint8_t alphas[3] = {0, 255, 0};
+    for (size_t i = 0; i < canvas.size(); ++i)
+      canvas[i] = i % 4 == 3 ? (i / 4 % 5 < 3 ? alphas[i / 4 % 5] : uint8_t(rng())) : uint8_t(rng());
+    std::vector<uint8_t> want = canvas;
+    for (int r = 0; r < FH; ++r)
+      for (int c = 0; c < std::min(FW, W); ++c) {
+        const int64_t p = at + int64_t{r} * W + c;
+        if (p < 0 || p >= W * H) continue;
+        const uint8_t* s = &px[(static_cast<size_t>(r) * FW + c) * 4];
+        uint8_t* d = &want[static_cast<size_t>(p) * 4];
+        const int sa = s[3], da = d[3];
+        if (sa == 0) continue;
+        const int h = std::min(da + sa, 255);
+        for (int k = 0; k < 3; ++k) d[k] = static_cast<uint8_t>((s[k] * sa + (h - sa) * d[k]) / h);
+        d[3] = static_cast<uint8_t>(h);
+      }
+    for (int pass = 0; pass < 2; ++pass) {
+      std::vector<uint8_t> drawn = canvas;
+      f->SetRawToTexture(drawn, 4 * (at - top), W, H, 0, 0, 0, false, false);
+      ASSERT_EQ(drawn, want) << "at " << at << ", pass " << pass;
+    }
+  }
+}
+
 TEST_F(ManPicFileTest, NoDrawWritesOutsideItsCanvasWhateverTheOffsets) {
   auto w = test::RestAndWalk();
   w.animations[0].frames[0].xOffset = -3;

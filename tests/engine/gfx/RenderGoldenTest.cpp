@@ -193,11 +193,11 @@ TEST_F(RenderGoldenTest, ABlockUploadShowsOnlyThatBlockAndUnreadableTexturesStil
   EXPECT_EQ(t->cpuBytes(), 0u);
 }
 
-// 1:1 untinted copies of textures without translucent pixels are blitted
-// straight from a run-length encoded copy of the texture: the frame must
-// match what SDL_RenderCopy draws, through camera viewports (offset and
-// clipped), from a frame of a sheet with holes, and after the texture
-// changes; a translucent texture keeps the renderer's path.
+// 1:1 copies of textures are blitted straight from the texture's runs of
+// opaque and translucent pixels: the frame must match what SDL_RenderCopy
+// draws, through camera viewports (offset and clipped), from a frame of a
+// sheet with holes, after the texture changes, with translucent pixels and
+// tinted.
 TEST_F(RenderGoldenTest, DirectBlitsMatchTheRenderersOwnCopies) {
   auto sheet = Texture::Create(64, 32, "sheet");
   std::vector<uint8_t> px;
@@ -218,11 +218,11 @@ TEST_F(RenderGoldenTest, DirectBlitsMatchTheRenderersOwnCopies) {
   inset->transform()->setPosition({3, -2, -10});
   inset->setBackgroundColor(Color::FromBytes(60, 0, 60));
   auto& batch = engine().renderList().batch();
-  auto both = [&](const char* what, bool blits = true) {
+  auto both = [&](const char* what) {
     batch.setDirectBlits(true);
     batch.ResetStats();
     const Image direct = Draw();
-    EXPECT_EQ(batch.stats().blits > 0, blits) << what;
+    EXPECT_GT(batch.stats().blits, 0) << what;
     batch.setDirectBlits(false);
     batch.ResetStats();
     const Image sdl = Draw();
@@ -246,7 +246,10 @@ TEST_F(RenderGoldenTest, DirectBlitsMatchTheRenderersOwnCopies) {
   std::vector<uint8_t> soft(4 * 4 * 4, 128);
   ASSERT_TRUE(sheet->SetPixels32(40, 20, 4, 4, soft));
   sheet->Apply();
-  both("with translucent pixels", false);
+  both("with translucent pixels");
+  for (const auto& go : engine().objects())
+    if (auto* r = go->GetComponent<SpriteRenderer>()) r->setColor(Color::FromBytes(250, 120, 40, 170));
+  both("tinted");
 }
 
 }  // namespace

@@ -14,7 +14,9 @@
 #include "engine/ui/GlyphAtlas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/Outline.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Shadow.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTestEngine.h"
 
@@ -410,6 +412,44 @@ TEST_F(UiMeshTest, AGrowingGlyphPageRebuildsTheTextsDrawnFromIt) {
     ASSERT_GE(v.uv.y, 0.0f);
     ASSERT_LE(v.uv.y, 1.0f);
   }
+}
+
+TEST_F(UiMeshTest, ShadowAndOutlineDrawShiftedCopiesBeforeTheText) {
+  Text* t = AddText("label", "A b");
+  runFrames(1);
+  const std::vector<UIVertex> plain = t->mesh().vertices();
+  ASSERT_EQ(plain.size(), 12u);
+
+  auto* shadow = t->gameObject()->AddComponent<Shadow>();
+  shadow->setEffectColor(Color(0, 0, 1, 0.5f));
+  shadow->setEffectDistance({3, -2});
+  runFrames(1);
+  const auto& sv = t->mesh().vertices();
+  ASSERT_EQ(sv.size(), 24u);
+  EXPECT_TRUE(t->mesh().IsQuadList()) << "copies keep the quad layout";
+  for (size_t i = 0; i < plain.size(); ++i) {
+    EXPECT_EQ(sv[i].position, plain[i].position + glm::vec2(3, -2)) << i;
+    EXPECT_EQ(sv[i].uv, plain[i].uv) << "same glyph";
+    const uint8_t alpha = static_cast<uint8_t>(128 * plain[i].color.a / 255);
+    EXPECT_EQ(sv[i].color, glm::u8vec4(0, 0, 255, alpha)) << "effect colour; the space stays invisible";
+    EXPECT_EQ(sv[12 + i].position, plain[i].position) << "the text itself comes last, drawn on top";
+    EXPECT_EQ(sv[12 + i].color, plain[i].color);
+  }
+
+  shadow->setEnabled(false);  // the outline alone
+  auto* outline = t->gameObject()->AddComponent<Outline>();
+  outline->setEffectDistance({1, 1});
+  runFrames(1);
+  const auto& ov = t->mesh().vertices();
+  ASSERT_EQ(ov.size(), 60u) << "four copies and the text";
+  std::vector<glm::vec2> offsets;
+  for (int k = 0; k < 4; ++k) offsets.push_back(ov[static_cast<size_t>(k) * 12].position - plain[0].position);
+  EXPECT_EQ(offsets, (std::vector<glm::vec2>{{1, 1}, {1, -1}, {-1, 1}, {-1, -1}}));
+  EXPECT_EQ(ov[48].position, plain[0].position);
+
+  outline->setEnabled(false);
+  runFrames(1);
+  EXPECT_EQ(t->mesh().vertices().size(), 12u) << "a disabled effect leaves the mesh alone";
 }
 
 }  // namespace

@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: MIT
+#include "engine/gfx/RunBlitter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace orv::engine {
+
+namespace {
+
+// x / 255 for 0 <= x <= 255 * 255, without a division.
+inline uint32_t Div255(uint32_t x) { return (x * 0x8081u) >> 23; }
+
+inline uint32_t BlendScalar(uint32_t s, uint32_t d) {
+  const uint32_t a = s >> 24, ia = 255 - a;
+  uint32_t out = ((255 * a) >> 8) + (((d >> 24) * ia) >> 8);
+  out <<= 24;
+  for (int shift = 0; shift < 24; shift += 8)
+    out |= ((((s >> shift) & 255) * a >> 8) + (((d >> shift) & 255) * ia >> 8)) << shift;
+  return out;
+}
+
+inline uint32_t BlendModulatedScalar(uint32_t s, uint32_t d, const uint32_t m[4]) {
+  const uint32_t a = Div255((s >> 24) * m[3]), ia = 255 - a;
+  uint32_t out = (a + Div255((d >> 24) * ia)) << 24;
+  for (int c = 0; c < 3; ++c) {
+    const int shift = c * 8;
+    uint32_t v = Div255(((s >> shift) & 255) * m[c]);
+    if (a < 255) v = Div255(v * a);
+    out |= (v + Div255(((d >> shift) & 255) * ia)) << shift;
+  }
+  return out;
+}
+
+// Translucent pixels (0 < alpha < 255), no modulation.
+void BlendRun(const uint32_t* s, uint32_t* d, int n) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i ff = _mm_set1_epi16(255);
+  const __m128i alphaLanes = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+  // Two pixels in 16-bit lanes: the colour lanes take the pixel's alpha,
+  // the alpha lane 255; the destination takes 255 - alpha in every lane.
+  auto two = [&](__m128i s16, __m128i d16) {
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+    const __m128i sm = _mm_srli_epi16(_mm_mullo_epi16(s16, _mm_or_si128(a, alphaLanes)), 8);
+    const __m128i dm = _mm_srli_epi16(_mm_mullo_epi16(d16, _mm_xor_si128(a, ff)), 8);
+    return _mm_add_epi16(sm, dm);
+  };
+  for (; n >= 4; n -= 4, s += 4, d += 4) {
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    const __m128i lo = two(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+    const __m128i hi = two(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; n > 0; --n, ++s, ++d) *d = BlendScalar(*s, *d);
+}
+
+// Any pixels, with colour and alpha modulation.
+void BlendModulatedRun(const uint32_t* s, uint32_t* d, int n, const uint32_t m[4]) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i ff = _mm_set1_epi16(255);
+  const __m128i magic = _mm_set1_epi16(static_cast<short>(0x8081));
+  const __m128i alphaLanes = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+  const __m128i mod = _mm_set_epi16(short(m[3]), short(m[2]), short(m[1]), short(m[0]), short(m[3]), short(m[2]),
+                                    short(m[1]), short(m[0]));
+  auto div255 = [&](__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, magic), 7); };
+  auto two = [&](__m128i s16, __m128i d16) {
+    const __m128i sm = div255(_mm_mullo_epi16(s16, mod));  // modulated colour and alpha
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sm, 0xFF), 0xFF);
+    // Colour times alpha (exact for alpha 255 too); the alpha lane stays.
+    const __m128i pre = div255(_mm_mullo_epi16(sm, _mm_or_si128(a, alphaLanes)));
+    return _mm_add_epi16(pre, div255(_mm_mullo_epi16(d16, _mm_xor_si128(a, ff))));
+  };
+  for (; n >= 4; n -= 4, s += 4, d += 4) {
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    const __m128i lo = two(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+    const __m128i hi = two(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; n > 0; --n, ++s, ++d) *d = BlendModulatedScalar(*s, *d, m);
+}
+
+}  // namespace
+
+RunBlitter::RunBlitter(const uint8_t* pixels, int width, int height, int pitch)
+    : width_(std::max(0, width)), height_(std::max(0, height)) {
+  pixels_.resize(static_cast<size_t>(width_) * height_);
+  rowRuns_.reserve(static_cast<size_t>(height_) + 1);
+  for (int j = 0; j < height_; ++j) {
+    uint32_t* row = pixels_.data() + static_cast<size_t>(j) * width_;
+    std::memcpy(row, pixels + static_cast<size_t>(j) * pitch, static_cast<size_t>(width_) * 4);
+    rowRuns_.push_back(static_cast<uint32_t>(runs_.size()));
+    int i = 0;
+    while (i < width_) {
+      const uint32_t a = row[i] >> 24;
+      if (a == 0) {
+        ++i;
+        continue;
+      }
+      const bool opaque = a == 255;
+      const int begin = i;
+      while (i < width_) {
+        const uint32_t b = row[i] >> 24;
+        if (b == 0 || (b == 255) != opaque) break;
+        ++i;
+      }
+      runs_.push_back({static_cast<uint16_t>(begin), static_cast<uint16_t>(i), opaque});
+    }
+  }
+  rowRuns_.push_back(static_cast<uint32_t>(runs_.size()));
+}
+
+bool RunBlitter::Blit(const SDL_Rect& srcRect, int x, int y, SDL_Surface* dst, const SDL_Rect& clipRect,
+                      SDL_Color mod) const {
+  if (!dst || !dst->format || dst->format->format != SDL_PIXELFORMAT_RGBA32 || !dst->pixels) return false;
+  if (srcRect.x < 0 || srcRect.y < 0 || srcRect.w > width_ - srcRect.x || srcRect.h > height_ - srcRect.y) return false;
+  if (mod.a == 0) return true;  // every pixel transparent: nothing changes
+  // The clip rectangle, cut to the surface.
+  const SDL_Rect whole{0, 0, dst->w, dst->h};
+  SDL_Rect clip;
+  if (!SDL_IntersectRect(&clipRect, &whole, &clip)) return true;
+  int sx = srcRect.x, sy = srcRect.y, w = srcRect.w, h = srcRect.h;
+  // The destination cut to the clip rectangle, the source moving with it.
+  if (clip.x > x) w -= clip.x - x, sx += clip.x - x, x = clip.x;
+  if (clip.y > y) h -= clip.y - y, sy += clip.y - y, y = clip.y;
+  w = std::min(w, clip.x + clip.w - x);
+  h = std::min(h, clip.y + clip.h - y);
+  if (w <= 0 || h <= 0) return true;
+
+  const bool plain = mod.r == 255 && mod.g == 255 && mod.b == 255 && mod.a == 255;
+  const uint32_t m[4] = {mod.r, mod.g, mod.b, mod.a};
+  const int sx1 = sx + w;
+  for (int j = 0; j < h; ++j) {
+    const int row = sy + j;
+    const uint32_t* srow = pixels_.data() + static_cast<size_t>(row) * width_;
+    // Column c of the source lands on drow[c - sx].
+    uint32_t* drow =
+        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + static_cast<size_t>(y + j) * dst->pitch) + x;
+    const Run* first = runs_.data() + rowRuns_[row];
+    const Run* last = runs_.data() + rowRuns_[row + 1];
+    // The first run ending right of the source's left edge.
+    const Run* r = std::upper_bound(first, last, sx, [](int v, const Run& run) { return v < run.end; });
+    for (; r != last && r->begin < sx1; ++r) {
+      const int b = std::max<int>(r->begin, sx), e = std::min<int>(r->end, sx1);
+      uint32_t* to = drow + (b - sx);
+      if (!plain)
+        BlendModulatedRun(srow + b, to, e - b, m);
+      else if (r->opaque)
+        std::memcpy(to, srow + b, static_cast<size_t>(e - b) * 4);
+      else
+        BlendRun(srow + b, to, e - b);
+    }
+  }
+  return true;
+}
+
+}  // namespace orv::engine

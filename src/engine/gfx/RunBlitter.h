@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+// A picture's pixels with every row cut into runs of opaque and of
+// translucent pixels (fully transparent ones are left out), and the
+// alpha-blended 1:1 copy from it onto a 32-bit surface that gives, bit for
+// bit, what SDL's software renderer draws for SDL_RenderCopy of the same
+// texture with the same colour and alpha modulation.
+//
+// Both sides are SDL_PIXELFORMAT_RGBA32 (bytes R, G, B, A). SDL blends with
+// one of two roundings, and so does this copy:
+//   - no modulation: a pixel of alpha 0 is skipped, of alpha 255 copied;
+//     otherwise colour  c = (s * a >> 8) + (d * (255 - a) >> 8)
+//                 alpha A = (a * 255 >> 8) + (dA * (255 - a) >> 8)
+//   - colour or alpha modulation (m): s' = s * m / 255, a' = a * mA / 255,
+//     then (for a' < 255) s'' = s' * a' / 255, and
+//     c = s'' + (255 - a') * d / 255, A = a' + (255 - a') * dA / 255
+// (integer division throughout). Opaque runs without modulation are plain
+// copies; transparent pixels are never visited. The loops use SSE2 where the
+// compiler targets it and a scalar form elsewhere; both give the same bytes.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace orv::engine {
+
+class RunBlitter {
+ public:
+  // [in] pixels: width x height RGBA32 pixels, top row first, rows [in]
+  // pitch bytes apart. The pixels are copied.
+  RunBlitter(const uint8_t* pixels, int width, int height, int pitch);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // Copies [in] src of the picture with its top-left corner at (x, y) of
+  // [in,out] dst, as SDL_BlitSurface does: the destination is cut to [in]
+  // clip and to the surface. [in] mod: colour and alpha modulation (255,
+  // 255, 255, 255 for none). False, with nothing drawn, when dst is not an
+  // RGBA32 surface or src does not lie inside the picture (SDL_RenderCopy
+  // would stretch what is left of it over the destination).
+  bool Blit(const SDL_Rect& src, int x, int y, SDL_Surface* dst, const SDL_Rect& clip, SDL_Color mod) const;
+
+  // Runs kept (for the tests and the statistics).
+  size_t runCount() const { return runs_.size(); }
+
+ private:
+  struct Run {
+    uint16_t begin, end;  // columns [begin, end)
+    bool opaque;
+  };
+  int width_ = 0, height_ = 0;
+  std::vector<uint32_t> pixels_;
+  std::vector<uint32_t> rowRuns_;  // runs of row j: runs_[rowRuns_[j] .. rowRuns_[j + 1])
+  std::vector<Run> runs_;
+};
+
+}  // namespace orv::engine

@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: MIT
+// The run blitter against SDL's software renderer itself: random pictures
+// (translucent everywhere, or sprite-like with runs of clear, solid and soft
+// pixels), copied with and without colour and alpha modulation, cut by the
+// surface's edges and a clip rectangle, over a random destination, must give
+// exactly the bytes SDL_RenderCopy gives. A source reaching beyond the
+// picture is refused (SDL would stretch what is left over the destination).
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "engine/gfx/RunBlitter.h"
+
+using orv::engine::RunBlitter;
+
+namespace {
+
+enum class Kind { Noise, Sprite };
+
+// w x h RGBA32 pixels, top row first.
+std::vector<uint8_t> Picture(Kind kind, int w, int h, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+      const uint32_t v = rng();
+      p[0] = uint8_t(v), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v >> 16);
+      if (kind == Kind::Noise) {
+        p[3] = uint8_t(v >> 24);
+      } else {
+        // Clear, then soft, then solid, then soft, then clear along each row.
+        const int d = std::abs(x - w / 2) + (y % 7);
+        p[3] = d > w / 3 ? 0 : d > w / 4 ? uint8_t(1 + rng() % 254) : 255;
+      }
+    }
+  return px;
+}
+
+struct Case {
+  const char* what;
+  Kind kind;
+  SDL_Color mod;
+  SDL_Rect src;
+  SDL_Rect dst;  // w and h as src's
+  SDL_Rect clip;  // {0, 0, 0, 0}: none
+};
+
+TEST(RunBlitterTest, CopiesGiveExactlyWhatSdlsSoftwareRendererDraws) {
+  constexpr int kTexW = 67, kTexH = 45, kW = 96, kH = 64;
+  const Case cases[] = {
+      {"translucent, plain", Kind::Noise, {255, 255, 255, 255}, {0, 0, kTexW, kTexH}, {5, 7, kTexW, kTexH}, {}},
+      {"sprite, plain, part of the sheet", Kind::Sprite, {255, 255, 255, 255}, {9, 3, 40, 30}, {30, 20, 40, 30}, {}},
+      {"translucent, tinted", Kind::Noise, {200, 100, 50, 255}, {0, 0, kTexW, kTexH}, {3, 2, kTexW, kTexH}, {}},
+      {"sprite, faded", Kind::Sprite, {255, 255, 255, 160}, {0, 0, kTexW, kTexH}, {10, 10, kTexW, kTexH}, {}},
+      {"translucent, tinted and faded", Kind::Noise, {10, 250, 128, 77}, {4, 4, 50, 33}, {1, 1, 50, 33}, {}},
+      {"sprite, tinted and faded", Kind::Sprite, {90, 60, 255, 254}, {0, 0, kTexW, kTexH}, {0, 0, kTexW, kTexH}, {}},
+      {"alpha modulation 0", Kind::Noise, {255, 0, 255, 0}, {0, 0, kTexW, kTexH}, {0, 0, kTexW, kTexH}, {}},
+      {"off the top-left corner", Kind::Sprite, {255, 255, 255, 255}, {0, 0, kTexW, kTexH}, {-20, -9, kTexW, kTexH}, {}},
+      {"off the bottom-right corner", Kind::Noise, {255, 255, 255, 255}, {0, 0, kTexW, kTexH}, {60, 40, kTexW, kTexH}, {}},
+      {"clipped", Kind::Sprite, {255, 255, 255, 255}, {0, 0, kTexW, kTexH}, {8, 6, kTexW, kTexH}, {20, 11, 31, 23}},
+      {"clipped and tinted", Kind::Noise, {128, 128, 255, 200}, {2, 0, 60, 40}, {-3, 30, 60, 40}, {0, 40, 50, 20}},
+      {"clip outside the surface", Kind::Noise, {255, 255, 255, 255}, {0, 0, kTexW, kTexH}, {0, 0, kTexW, kTexH}, {100, 0, 8, 8}},
+  };
+  unsigned seed = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> picture = Picture(c.kind, kTexW, kTexH, seed++);
+    std::vector<uint8_t> background = Picture(Kind::Noise, kW, kH, seed++);
+
+    SDL_Surface* bySdl = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* byRuns = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_TRUE(bySdl && byRuns);
+    for (int y = 0; y < kH; ++y) {
+      std::memcpy(static_cast<uint8_t*>(bySdl->pixels) + y * bySdl->pitch, &background[y * kW * 4u], kW * 4u);
+      std::memcpy(static_cast<uint8_t*>(byRuns->pixels) + y * byRuns->pitch, &background[y * kW * 4u], kW * 4u);
+    }
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(bySdl);
+    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, kTexW, kTexH);
+    ASSERT_NE(texture, nullptr) << SDL_GetError();
+    SDL_UpdateTexture(texture, nullptr, picture.data(), kTexW * 4);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(texture, c.mod.r, c.mod.g, c.mod.b);
+    SDL_SetTextureAlphaMod(texture, c.mod.a);
+    const bool clipped = c.clip.w > 0;
+    if (clipped) SDL_RenderSetClipRect(renderer, &c.clip);
+    SDL_RenderCopy(renderer, texture, &c.src, &c.dst);
+    SDL_RenderFlush(renderer);
+
+    const RunBlitter runs(picture.data(), kTexW, kTexH, kTexW * 4);
+    const SDL_Rect whole{0, 0, kW, kH};
+    ASSERT_TRUE(runs.Blit(c.src, c.dst.x, c.dst.y, byRuns, clipped ? c.clip : whole, c.mod));
+
+    int differing = 0, first = -1;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW * 4; ++x) {
+        const uint8_t a = static_cast<uint8_t*>(bySdl->pixels)[y * bySdl->pitch + x];
+        const uint8_t b = static_cast<uint8_t*>(byRuns->pixels)[y * byRuns->pitch + x];
+        if (a != b && differing++ == 0) first = y * kW * 4 + x;
+      }
+    EXPECT_EQ(differing, 0) << "first differing byte " << first << " (pixel " << first / 4 % kW << ", "
+                            << first / 4 / kW << ", channel " << first % 4 << ")";
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(bySdl);
+    SDL_FreeSurface(byRuns);
+  }
+}
+
+// Every blend the copies can meet, pixel by pixel, against SDL's own blit of
+// the same pixels: source channel value, alpha and destination value run
+// through all 256^3 combinations (the other channels and the destination's
+// alpha random), without and with modulation. This covers the vector loops
+// and the scalar tails alike (rows of 4099 pixels).
+TEST(RunBlitterTest, EveryBlendMatchesSdlsBlitBitForBit) {
+  constexpr int kW = 4099, kH = 4096;
+  std::mt19937 rng(5);
+  std::vector<uint32_t> src(static_cast<size_t>(kW) * kH), dst(src.size());
+  for (size_t i = 0; i < src.size(); ++i) {
+    const uint32_t k = static_cast<uint32_t>(i % (1u << 24));
+    src[i] = (rng() & 0x00FFFF00u) | (k >> 16) | ((k >> 8 & 255) << 24);
+    dst[i] = (rng() & 0xFFFFFF00u) | (k & 255);
+  }
+  const SDL_Color mods[] = {{255, 255, 255, 255}, {200, 100, 50, 255}, {255, 255, 255, 128}, {10, 250, 128, 77}};
+  for (const SDL_Color& mod : mods) {
+    SCOPED_TRACE(testing::Message() << "modulation " << int(mod.r) << " " << int(mod.g) << " " << int(mod.b) << " "
+                                    << int(mod.a));
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(src.data(), kW, kH, 32, kW * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* bySdl = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* byRuns = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_TRUE(s && bySdl && byRuns);
+    ASSERT_EQ(bySdl->pitch, kW * 4);
+    std::memcpy(bySdl->pixels, dst.data(), dst.size() * 4);
+    std::memcpy(byRuns->pixels, dst.data(), dst.size() * 4);
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+    SDL_SetSurfaceColorMod(s, mod.r, mod.g, mod.b);
+    SDL_SetSurfaceAlphaMod(s, mod.a);
+    ASSERT_EQ(SDL_BlitSurface(s, nullptr, bySdl, nullptr), 0);
+    const RunBlitter runs(reinterpret_cast<const uint8_t*>(src.data()), kW, kH, kW * 4);
+    const SDL_Rect whole{0, 0, kW, kH};
+    ASSERT_TRUE(runs.Blit(whole, 0, 0, byRuns, whole, mod));
+    const uint32_t* a = static_cast<const uint32_t*>(bySdl->pixels);
+    const uint32_t* b = static_cast<const uint32_t*>(byRuns->pixels);
+    size_t differing = 0, first = 0;
+    for (size_t i = 0; i < dst.size(); ++i)
+      if (a[i] != b[i] && differing++ == 0) first = i;
+    EXPECT_EQ(differing, 0u) << "first: source " << std::hex << src[first] << " over " << dst[first] << ": SDL "
+                             << a[first] << ", runs " << b[first];
+    SDL_FreeSurface(s);
+    SDL_FreeSurface(bySdl);
+    SDL_FreeSurface(byRuns);
+  }
+}
+
+}  // namespace

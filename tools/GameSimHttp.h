@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+// The HTTP side of `orv-tools gamesim`: the upload endpoints the client
+// talks to (voice messages now; photos and the other services add their
+// routes here), on 127.0.0.1, plain HTTP or HTTPS with a certificate and key
+// given on the command line.
+//
+// Voice: POST {prefix}Voice/microphone.php with the multipart fields
+// "verificationToken", "serverID", "playerID" and the file "fileUpload". The
+// answer is one text: "9" stored, "2" wrong token, "3" no file, "4" a file
+// name that is not a plain name (letters, digits, '.', '-', '_', not
+// starting with '.'), "5" the file could not be written. Stored files are
+// written to {uploadDir}/{dirNo}/Voice/{name} (so a web server serving
+// uploadDir hands them out as downloads), and served back by this server at
+// GET {prefix}Voice/{name} too. {prefix} is "/QDX//" + dirNo + "/" (the
+// client's address; a path with the double slash collapsed is accepted as
+// well).
+//
+// Every request is written to stdout as one line ("http POST /path 200").
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace orv::tools {
+
+class GameSimHttp {
+ public:
+  struct Options {
+    int port = 0;             // 0: any free port
+    std::string certFile;     // both set: HTTPS
+    std::string keyFile;
+    std::string uploadDir;    // where uploads are stored (a temporary folder when empty)
+    std::string token;        // the voice upload's verification token
+    std::string dirNo = "TW";
+  };
+  using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+  using Line = std::function<void(const std::string&)>;
+
+  GameSimHttp(Options options, Line line);
+  ~GameSimHttp();
+  GameSimHttp(const GameSimHttp&) = delete;
+  GameSimHttp& operator=(const GameSimHttp&) = delete;
+
+  // Routes for other endpoints (before Start). Paths are literal.
+  void Post(const std::string& path, Handler handler);
+  void Get(const std::string& path, Handler handler);
+
+  // Binds and starts answering on a thread of its own; false when it cannot
+  // listen (the reason on stderr). The port bound is port().
+  bool Start();
+  void Stop();
+  int port() const { return port_; }
+  bool tls() const;
+  const std::string& uploadDir() const { return options_.uploadDir; }
+
+ private:
+  void VoiceUpload(const httplib::Request& req, httplib::Response& res);
+  void VoiceDownload(const httplib::Request& req, httplib::Response& res);
+
+  Options options_;
+  Line line_;
+  std::unique_ptr<httplib::Server> server_;
+  std::thread thread_;
+  int port_ = 0;
+};
+
+}  // namespace orv::tools
