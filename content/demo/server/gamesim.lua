@@ -5,7 +5,11 @@
 --         answer 1/2: int32 result (0 = welcome), a greeting (uint16 count of
 --         UTF-16 code units + UTF-16LE), the server number (byte) and the game
 --         clock (int32 year, then season, month, week, day, hour, minute bytes)
---   4/1   move target (two uint16 map-pixel coordinates): confirmed as 4/1
+--   4/1   move target (two uint16 map-pixel coordinates): confirmed as 4/1,
+--         and another player (id 2002) sets off too: answer 4/5 with the
+--         int32 id and the two uint16 map-pixel coordinates it walks to
+--   4/2   stop position of the player (two uint16): the other player walks
+--         back towards its post (4/5 again)
 
 -- Text as the client's Packet.WriteString writes it (ASCII only here).
 local function utf16(text)
@@ -13,6 +17,9 @@ local function utf16(text)
 end
 
 local logins = 0
+-- The other player of the demo and the place it returns to.
+other_id, post_x, post_y = 2002, 720, 300
+moves = 0
 
 function on_command(main, sub, payload)
   if main == 1 then
@@ -24,5 +31,12 @@ function on_command(main, sub, payload)
       .. struct.pack("<iBBBBBB", 1024, 2, 5, 3, 14, 9, 30))
   elseif main == 4 and sub == 1 then
     send(4, 1, payload)
+    local x, y = struct.unpack("<HH", payload)
+    moves = moves + 1
+    -- The other player heads for a point beside the player's target.
+    local ox = math.max(16, math.min(x + 96, 1200))
+    send(4, 5, struct.pack("<iHH", other_id, ox, y))
+  elseif main == 4 and sub == 2 and #payload >= 4 then
+    send(4, 5, struct.pack("<iHH", other_id, post_x, post_y + (moves % 2) * 64))
   end
 end

@@ -5,6 +5,7 @@
 local Greeter = require("Logic/Demo/Greeter")
 local GameServer = require("Logic/Demo/GameServer")
 local Characters = require("Logic/Demo/Characters")
+local Roles = require("Logic/Demo/Roles")
 
 LuaArtifact = LuaArtifact or {}
 
@@ -84,6 +85,7 @@ function LuaArtifact.Initialize()
   -- the persistent data folder as they arrive. Only what changed is fetched.
   local folder = "TW/" .. OrvResource.resourceVersion .. "/BasePackage/"
   OrvResource.DownLoadUpdateUrl(folder, "BasePackageList.txt", true, false, nil, "", OnBasePackage, { "the base package" })
+  Roles.Start()
   Characters.Start()
 end
 

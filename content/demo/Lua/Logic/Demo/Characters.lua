@@ -12,6 +12,7 @@ local Kind = eRole_Kind
 local Act = eNpc_Action
 
 local shows = {}   -- { show = display, turns = true/false }
+local ready = {}   -- functions to call once the picture files are in
 local redraw, turn = 0, 0
 
 -- A display under an object standing at (x, y): its foot point.
@@ -66,7 +67,11 @@ local function Build()
     shows[#shows + 1] = { show = merchant, turns = false }
   end
   Debug.Log("Demo: " .. #shows .. " character displays in " .. #MODES .. " modes")
+  for _, fn in ipairs(ready) do fn() end
 end
+
+-- Calls fn once the picture files are in (Roles.lua dresses its roles then).
+function Characters.OnReady(fn) ready[#ready + 1] = fn end
 
 -- Fetches the picture files, then puts the characters on screen.
 function Characters.Start()

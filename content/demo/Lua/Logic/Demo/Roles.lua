@@ -1,0 +1,156 @@
+-- The demo's characters as roles on the map: the player's own character
+-- (role 0, walks where a click on the map sends it; the camera follows it),
+-- another player (role 1, moved by the game server: command 4/5), the
+-- merchant and the fox as an NPC and a pet, dressed with the picture files
+-- once Characters.lua has fetched them.
+--
+-- Roles.Start runs before the map starts (the map takes role 0 as its main
+-- role) and adds Roles.Update to the per-frame beat. Once a map is loaded the roles stand on it and the map manager's
+-- timers redraw and walk them; until then this module drives the two updates
+-- itself. In the headless run a scripted click walks the player round the
+-- map's wall.
+local GameServer = require("Logic/Demo/GameServer")
+local Characters = require("Logic/Demo/Characters")
+
+local Roles = {}
+
+local Kind = eRole_Kind
+local OTHER_ID = 2002
+local PLAYER_ID = 1001
+
+-- Map pixels: where everyone stands when the map arrives, where the scripted
+-- click sends the player, where the NPCs stand when the story tables give no
+-- place.
+local START = { player = { 160, 360 }, other = { 720, 300 } }
+local CLICK = { 980, 420 }
+local NPCS = {
+  { slot = 0, id = 2, picture = "man/merchant.pic", at = { 420, 250 }, dir = eDirection.left_under },
+}
+local PETS = {
+  { slot = 0, id = 1, picture = "man/fox.pic", dress = "man/collar.pic", at = { 220, 420 } },
+}
+
+local manager
+local dressed, placed, clicked = false, false, false
+local redrawAt, walkAt, since = 0, 0, 0
+
+local function Dress(show, rides)
+  show:SetMode("SingleSprite")
+  show:SetManPicDataFile(1, 0, "man/body.pic")
+  show:SetManPicDataFile(1, 1, "man/tunic.pic")
+  show:SetManPicDataFile(1, 2, "man/hat.pic")
+  if rides then
+    show:SetMoveToolAct(eNpc_Action.Action_SIT)
+    show:SetbDrawMoveToolFirst(true)
+    show:Set_MoveTool_Pos_Bas(ManPic_Role_Show.GetRawOff(64, -64))
+    show:SetManPicDataFile(3, 0, "man/boar.pic")
+  end
+  show.ManID = 1
+  show:FixManShowPos()
+end
+
+-- The NPC places the story tables give (NpcSceneX, NpcSceneY of each record
+-- of "Client_Npc"), when they are loaded.
+local function StoryNpcPlace(i)
+  if not Event_Data.initialized then return nil end
+  local ok, npc = Event_Data.GetNpcData(i + 1)
+  if ok and npc and npc.NpcSceneX > 0 then return { npc.NpcSceneX, npc.NpcSceneY } end
+  return nil
+end
+
+local function Place()
+  manager:SetRolePos(0, START.player[1], START.player[2])
+  manager:SetRolePos(1, START.other[1], START.other[2])
+  manager:Red3dSetDir(1, eDirection.left_under)
+  for i, n in ipairs(NPCS) do
+    local at = StoryNpcPlace(i - 1) or n.at
+    manager:NpcSetPos(n.slot, at[1], at[2])
+  end
+  for _, p in ipairs(PETS) do manager:SetPetPos(p.slot, p.at[1], p.at[2]) end
+  Debug.Log(string.format("Demo: roles on map %s: the player, another player, %d NPC and %d pet", MapManager.MapID,
+    #NPCS, #PETS))
+end
+
+-- The pictures are in: dress everyone.
+local function Build()
+  Dress(manager:Get_ManPic_Role_Show(Kind.eRole_Kind_Role, 0), false)
+  Dress(manager:Get_ManPic_Role_Show(Kind.eRole_Kind_Role, 1), true)
+  for _, n in ipairs(NPCS) do
+    local npc = manager:GetNpc(n.slot)
+    npc:SetMainID(n.id)
+    npc:SetNpcId(n.id, false)
+    npc:GetManPicShow():SetManPicDataFile(4, 0, n.picture)
+    npc:Red3dSetDir(n.dir)
+  end
+  for _, p in ipairs(PETS) do
+    local pet = manager:GetPet(p.slot)
+    pet:SetMainID(p.id)
+    pet:SetNpcId(p.id, false)
+    pet:GetManPicShow():SetManPicDataFile(4, 0, p.picture)
+    pet:GetManPicShow():SetManPicDataFile(5, 0, p.dress)
+  end
+  dressed = true
+  Debug.Log("Demo: " .. manager.RoleArrayCount .. " player roles, NPCs and pets dressed")
+end
+
+-- 4/5 from the game server: another player walks to a map pixel.
+local function OnOtherMove(packet)
+  local id, x, y = packet:ReadInt32(), packet:ReadUInt16(), packet:ReadUInt16()
+  local idx = manager:GetRoleIdx(id)
+  if idx < 0 then return end
+  manager:RoleStartMove(idx, x, y, false)
+  Debug.Log(string.format("Demo: the game server moves player %d to (%d, %d)", id, x, y))
+end
+
+function Roles.Start()
+  manager = Role_Manager.instance
+  manager:Initialize()
+  for i = 0, 1 do
+    local role = manager:AddRole3dBase()
+    role:SetMainID(i == 0 and PLAYER_ID or OTHER_ID)
+    manager:CreateManPicShow()
+    manager:SetManPicShowToRole(i, i)
+  end
+  manager:GetRole(0):SetStopMoveCallBack(function(what)
+    Debug.Log("Demo: the player arrived (" .. what .. ")")
+  end, { "scripted click" })
+  GameServer.On(4, 5, OnOtherMove)
+  UpdateBeat:Add(function() Roles.Update(Time.deltaTime) end)
+  Characters.OnReady(Build)
+end
+
+local function MapReady()
+  return MapManager.initialized and not MapManager.instance.bLoadMap and MapManager.NowMap.Height > 0
+end
+
+function Roles.Update(dt)
+  if not manager then return end
+  since = since + dt
+  if MapReady() then
+    if not placed then
+      placed = true
+      Place()
+    end
+    -- The headless run has no mouse: a scripted click a moment after the map came.
+    if dressed and not clicked and since > 4 then
+      clicked = true
+      local target = MapManager.MapToWorld(CLICK[1], CLICK[2])
+      local ok = MapManager.instance:RoleMoveTo(target)
+      Debug.Log("Demo: a click on the map sends the player walking: " .. tostring(ok))
+    end
+    return
+  end
+  -- No map running yet: the roles keep their own pace.
+  redrawAt = redrawAt + dt
+  walkAt = walkAt + dt
+  if walkAt >= 0.03 then
+    walkAt = 0
+    manager:Role_Manager_Moving_Update()
+  end
+  if redrawAt >= 0.08 then
+    redrawAt = 0
+    manager:Role_Manager_Update(false)
+  end
+end
+
+return Roles
