@@ -16,9 +16,9 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/Application.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/PhysicsRaycaster.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/PhysicsRaycaster.h"
 
 namespace orv::engine {
 
@@ -372,6 +372,7 @@ void EventSystem::Down(glm::vec2 position, int pointerId, PointerEventData::Inpu
   d.clickTime = now;
   d.pointerPress = pressed;
   d.rawPointerPress = hit;
+  d.dragging = false;
   p.pressed = true;
   d.pointerDrag = GetEventHandler<IDragHandler>(hit);
   if (GameObject* drag = d.pointerDrag.get())

@@ -64,16 +64,15 @@ TEST_F(PhysicsRaycasterTest, TheFrontBoxUnderThePointerTakesDownUpAndClick) {
   EXPECT_EQ(events, (std::vector<std::string>{"front:2", "front:3", "front:4", "back:2", "back:3", "back:4"}));
 }
 
-TEST_F(PhysicsRaycasterTest, APressOnABoxDragsOncePastTheThreshold) {
+TEST_F(PhysicsRaycasterTest, ADragPastTheThresholdDragsBetweenDownAndUp) {
   Box("role", {0, 0, 0.5f});
   es->SimulatePointerDown({400, 300});
   es->SimulatePointerMove({405, 300});  // within 10 pixels: no drag yet
   es->SimulatePointerMove({420, 300});
   es->SimulatePointerMove({440, 300});
   es->SimulatePointerUp({440, 300});
-  ASSERT_GE(events.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + 4),
-            (std::vector<std::string>{"role:2", "role:5", "role:5", "role:3"}));
+  // Released over the object that took the press and dragged: still a click.
+  EXPECT_EQ(events, (std::vector<std::string>{"role:2", "role:5", "role:5", "role:3", "role:4"}));
 }
 
 TEST_F(PhysicsRaycasterTest, UiOverTheWorldIsHitFirstAndScaledRotatedBoxesFollowTheirTransform) {
