@@ -24,14 +24,15 @@ local PLAYER_ID = 1001
 local START = { player = { 160, 360 }, other = { 720, 300 } }
 local CLICK = { 980, 420 }
 local NPCS = {
-  { slot = 0, id = 2, picture = "man/merchant.pic", at = { 420, 250 }, dir = eDirection.left_under },
+  { slot = 0, id = 2, picture = "man/merchant.pic", at = { 430, 250 }, dir = eDirection.left_under },
+  { slot = 1, id = 3, picture = "man/merchant.pic", at = { 1040, 260 }, dir = eDirection.under },
 }
 local PETS = {
   { slot = 0, id = 1, picture = "man/fox.pic", dress = "man/collar.pic", at = { 220, 420 } },
 }
 
 local manager
-local dressed, placed, clicked = false, false, false
+local dressed, placed, clicked, npcsPlaced = false, false, false, false
 local redrawAt, walkAt, since = 0, 0, 0
 
 local function Dress(show, rides)
@@ -62,13 +63,21 @@ local function Place()
   manager:SetRolePos(0, START.player[1], START.player[2])
   manager:SetRolePos(1, START.other[1], START.other[2])
   manager:Red3dSetDir(1, eDirection.left_under)
+  for _, p in ipairs(PETS) do manager:SetPetPos(p.slot, p.at[1], p.at[2]) end
+  Debug.Log(string.format("Demo: roles on map %s: the player and another player", MapManager.MapID))
+end
+
+-- The NPCs stand where the story tables put them (their own places when the
+-- tables did not come).
+local function PlaceNpcs()
+  local fromTables = 0
   for i, n in ipairs(NPCS) do
-    local at = StoryNpcPlace(i - 1) or n.at
+    local at = StoryNpcPlace(i - 1)
+    if at then fromTables = fromTables + 1 end
+    at = at or n.at
     manager:NpcSetPos(n.slot, at[1], at[2])
   end
-  for _, p in ipairs(PETS) do manager:SetPetPos(p.slot, p.at[1], p.at[2]) end
-  Debug.Log(string.format("Demo: roles on map %s: the player, another player, %d NPC and %d pet", MapManager.MapID,
-    #NPCS, #PETS))
+  Debug.Log(string.format("Demo: %d NPCs placed, %d of them from the story tables", #NPCS, fromTables))
 end
 
 -- The pictures are in: dress everyone.
@@ -130,6 +139,11 @@ function Roles.Update(dt)
     if not placed then
       placed = true
       Place()
+      Event_Data.Initialize()  -- the story tables come from the bundles, as the map did
+    end
+    if not npcsPlaced and (Event_Data.initialized or since > 8) then
+      npcsPlaced = true
+      PlaceNpcs()
     end
     -- The headless run has no mouse: a scripted click a moment after the map came.
     if dressed and not clicked and since > 4 then
