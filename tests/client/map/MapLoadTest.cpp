@@ -105,6 +105,7 @@ TEST_F(MapLoadTest, BuiltMapLoadsFromBundlesAndPathsGoRoundTheWall) {
 
   Run(R"(
     loaded = 0
+    assert(MapManager.HasMapData("1001") and not MapManager.HasMapData("1002"))
     MapManager.LuaLoadMap("1001", 0, function() loaded = loaded + 1 end, false)
     assert(MapManager.instance.bLoadMap)
   )");

@@ -5,6 +5,7 @@
 local Greeter = require("Logic/Demo/Greeter")
 local GameServer = require("Logic/Demo/GameServer")
 local Characters = require("Logic/Demo/Characters")
+local Map = require("Logic/Demo/Map")
 local Roles = require("Logic/Demo/Roles")
 
 LuaArtifact = LuaArtifact or {}
@@ -66,6 +67,7 @@ local function OnBundles()
   OrvResource.LoadRes("hero", "demo", OnHero)
   OrvResource.LoadRes("badge", "demo", OnBadge)
   OrvResource.LoadData("demo_items", OnItems, "rows")
+  Map.Start()
 end
 
 local function OnBasePackage(what)
@@ -92,6 +94,7 @@ end
 function LuaArtifact.Update()
   frames = frames + 1
   Characters.Update(Time.deltaTime)
+  Map.Update(Time.deltaTime)
   if frames == 1 then
     Debug.Log("Demo: first LuaArtifact.Update")
   end
