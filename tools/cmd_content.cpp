@@ -16,7 +16,7 @@
 //   that are not "late", their ResourceList.txt and InitialAssetList.txt
 //   OUT/TW/<ver>/Pictures/PictureList.txt  the character picture files (man/NAME.pic),
 //                                          built from SRC/Pictures/NAME.json manifests
-//   the bundle "story" among the bundles    the nine story tables, from SRC/Stories/events.json
+//   the bundle "story" among the bundles    the nine story tables, from SRC/Story/events.json
 //
 // SRC/content.json says what to build (docs/content.md). The script key and
 // IV are those of the settings file given with --settings (or the defaults),
@@ -159,6 +159,17 @@ int BuildMaps(const fs::path& maps, const fs::path& staging, std::vector<orv::to
   return 0;
 }
 
+// Whether the manifest lists a bundle of this name.
+bool ManifestHasBundle(const fs::path& manifest, const std::string& name) {
+  std::ifstream in(manifest, std::ios::binary);
+  if (!in) return false;
+  const auto m = nlohmann::json::parse(in, nullptr, false);
+  if (!m.is_object() || !m.contains("bundles") || !m["bundles"].is_array()) return false;
+  for (const auto& b : m["bundles"])
+    if (b.is_object() && b.value("name", "") == name) return true;
+  return false;
+}
+
 // The story tables: the nine files built from one JSON source (the form of
 // orv-tools events build) into `staging`, as the data assets of one bundle
 // "story" ("Client_k1.bytes" ... "Client_Npc.bytes", keys without ".bytes").
@@ -292,10 +303,14 @@ int RunContentBuild(const ContentOptions& o) {
     if (int rc = BuildMaps(maps, staging, mapBundles); rc != 0) return rc;
   }
   // Story tables: SRC/<stories> (a JSON source of the nine tables) joins as the bundle "story".
-  const fs::path stories = src / c.value("stories", "Stories/events.json");
+  const fs::path stories = src / c.value("stories", "Story/events.json");
   const fs::path storyStaging = out / ".story-staging";
+  const fs::path manifestPath = src / c.value("bundles", "Bundles") / "manifest.json";
   if (fs::is_regular_file(stories, ec)) {
-    if (int rc = BuildStories(stories, storyStaging, mapBundles); rc != 0) return rc;
+    if (ManifestHasBundle(manifestPath, "story"))
+      std::printf("story tables: the manifest has its own bundle \"story\"; %s not built\n", stories.string().c_str());
+    else if (int rc = BuildStories(stories, storyStaging, mapBundles); rc != 0)
+      return rc;
   }
   const fs::path manifest = src / c.value("bundles", "Bundles") / "manifest.json";
   if (fs::is_regular_file(manifest, ec)) {

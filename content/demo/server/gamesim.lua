@@ -18,7 +18,7 @@ end
 
 local logins = 0
 -- The other player of the demo and the place it returns to.
-other_id, post_x, post_y = 2002, 720, 300
+other_id, post_x, post_y = 2002, 1560, 700
 moves = 0
 
 function on_command(main, sub, payload)
@@ -34,7 +34,7 @@ function on_command(main, sub, payload)
     local x, y = struct.unpack("<HH", payload)
     moves = moves + 1
     -- The other player heads for a point beside the player's target.
-    local ox = math.max(16, math.min(x + 96, 1200))
+    local ox = math.max(16, math.min(x + 96, 2540))
     send(4, 5, struct.pack("<iHH", other_id, ox, y))
   elseif main == 4 and sub == 2 and #payload >= 4 then
     send(4, 5, struct.pack("<iHH", other_id, post_x, post_y + (moves % 2) * 64))

@@ -4,11 +4,12 @@
 -- merchant and the fox as an NPC and a pet, dressed with the picture files
 -- once Characters.lua has fetched them.
 --
--- Roles.Start runs before the map starts (the map takes role 0 as its main
--- role) and adds Roles.Update to the per-frame beat. Once a map is loaded the roles stand on it and the map manager's
--- timers redraw and walk them; until then this module drives the two updates
--- itself. In the headless run a scripted click walks the player round the
--- map's wall.
+-- Roles.Start runs before the map starts (Map.lua takes role 0 as the main
+-- role, places it and sends it walking with its scripted click) and adds
+-- Roles.Update to the per-frame beat. The roles live on the map's layer, so
+-- the map camera draws them and they scroll with the map. Once the map is
+-- loaded the others stand on it and the map manager's timers redraw and walk
+-- every role; until then this module drives the two updates itself.
 local GameServer = require("Logic/Demo/GameServer")
 local Characters = require("Logic/Demo/Characters")
 
@@ -17,23 +18,22 @@ local Roles = {}
 local Kind = eRole_Kind
 local OTHER_ID = 2002
 local PLAYER_ID = 1001
+local MAP_LAYER = 8  -- the layer the map camera draws (Map.lua)
 
--- Map pixels: where everyone stands when the map arrives, where the scripted
--- click sends the player, where the NPCs stand when the story tables give no
--- place.
-local START = { player = { 160, 360 }, other = { 720, 300 } }
-local CLICK = { 980, 420 }
+-- Map pixels on map 1001: where the other player stands when the map
+-- arrives, and where the NPCs stand when the story tables give no place.
+local OTHER_START = { 1560, 700 }
 local NPCS = {
-  { slot = 0, id = 2, picture = "man/merchant.pic", at = { 430, 250 }, dir = eDirection.left_under },
-  { slot = 1, id = 3, picture = "man/merchant.pic", at = { 1040, 260 }, dir = eDirection.under },
+  { slot = 0, id = 2, picture = "man/merchant.pic", at = { 860, 640 }, dir = eDirection.right_under },
+  { slot = 1, id = 3, picture = "man/merchant.pic", at = { 1300, 930 }, dir = eDirection.left_under },
 }
 local PETS = {
-  { slot = 0, id = 1, picture = "man/fox.pic", dress = "man/collar.pic", at = { 220, 420 } },
+  { slot = 0, id = 1, picture = "man/fox.pic", dress = "man/collar.pic", at = { 1030, 830 } },
 }
 
 local manager
-local dressed, placed, clicked, npcsPlaced = false, false, false, false
-local redrawAt, walkAt, since = 0, 0, 0
+local placed = false
+local redrawAt, walkAt = 0, 0
 
 local function Dress(show, rides)
   show:SetMode("SingleSprite")
@@ -60,8 +60,7 @@ local function StoryNpcPlace(i)
 end
 
 local function Place()
-  manager:SetRolePos(0, START.player[1], START.player[2])
-  manager:SetRolePos(1, START.other[1], START.other[2])
+  manager:SetRolePos(1, OTHER_START[1], OTHER_START[2])
   manager:Red3dSetDir(1, eDirection.left_under)
   for _, p in ipairs(PETS) do manager:SetPetPos(p.slot, p.at[1], p.at[2]) end
   Debug.Log(string.format("Demo: roles on map %s: the player and another player", MapManager.MapID))
@@ -98,7 +97,6 @@ local function Build()
     pet:GetManPicShow():SetManPicDataFile(4, 0, p.picture)
     pet:GetManPicShow():SetManPicDataFile(5, 0, p.dress)
   end
-  dressed = true
   Debug.Log("Demo: " .. manager.RoleArrayCount .. " player roles, NPCs and pets dressed")
 end
 
@@ -113,6 +111,7 @@ end
 
 function Roles.Start()
   manager = Role_Manager.instance
+  manager.gameObject.layer = MAP_LAYER  -- the pools, and every role in them, take it
   manager:Initialize()
   for i = 0, 1 do
     local role = manager:AddRole3dBase()
@@ -134,23 +133,12 @@ end
 
 function Roles.Update(dt)
   if not manager then return end
-  since = since + dt
   if MapReady() then
     if not placed then
+      -- Map.lua loads the map once the story tables are in (or it gave up on them).
       placed = true
       Place()
-      Event_Data.Initialize()  -- the story tables come from the bundles, as the map did
-    end
-    if not npcsPlaced and (Event_Data.initialized or since > 8) then
-      npcsPlaced = true
       PlaceNpcs()
-    end
-    -- The headless run has no mouse: a scripted click a moment after the map came.
-    if dressed and not clicked and since > 4 then
-      clicked = true
-      local target = MapManager.MapToWorld(CLICK[1], CLICK[2])
-      local ok = MapManager.instance:RoleMoveTo(target)
-      Debug.Log("Demo: a click on the map sends the player walking: " .. tostring(ok))
     end
     return
   end
