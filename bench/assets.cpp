@@ -3,8 +3,9 @@
 //
 //   BundleOpenLoadAll  open a 64 MiB bundle (64 entries of 1 MiB) and make
 //                      every asset, against PlainLz4: read the same file and
-//                      decode every chunk with LZ4_decompress_safe (the
-//                      reference; the ratio is the counter x_reference).
+//                      decode every chunk with LZ4_decompress_safe into a
+//                      buffer per entry allocated on the way (the reference;
+//                      the ratio is the counter x_reference).
 //                      PlainLz4Owned decodes into one buffer per entry, as
 //                      the assets keep their bytes, with those pages already
 //                      mapped (counter x_owned_reference); it runs about as
@@ -33,6 +34,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -152,11 +154,17 @@ size_t DecodeAllPlain(const fs::path& path, Out&& out) {
 
 void PlainLz4(benchmark::State& state) {
   const auto path = BigBundle();
-  std::vector<uint8_t> out(engine::kLZ4BlockSize);
   g_referenceSeconds = 0;
   for (auto _ : state) {
+    // Every entry decoded into a buffer of its own, allocated here (not
+    // zeroed) and kept to the end, as a loader that hands out all the
+    // assets at once must.
+    std::vector<std::unique_ptr<uint8_t[]>> outs;
     const auto t0 = std::chrono::steady_clock::now();
-    const size_t total = DecodeAllPlain(path, [&](const engine::BundleEntry&) { return out.data(); });
+    const size_t total = DecodeAllPlain(path, [&](const engine::BundleEntry& e) {
+      outs.emplace_back(new uint8_t[static_cast<size_t>(e.rawSize)]);
+      return outs.back().get();
+    });
     benchmark::DoNotOptimize(total);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (g_referenceSeconds == 0 || s < g_referenceSeconds) g_referenceSeconds = s;

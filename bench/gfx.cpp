@@ -26,7 +26,8 @@
 //   BM_Frame_<...>_SdlCopy   the same frames with every 1:1 copy through
 //                            SDL_RenderCopy instead of the batch's direct
 //                            blits from the textures' runs of opaque and
-//                            translucent pixels (same bytes, see RunBlitter)
+//                            translucent pixels and its direct fills (same
+//                            bytes, see RunBlitter)
 //   BM_Overhead_WithUi       the render list's build plus the UI's work
 //                            before drawing (pre-render phase, meshes to the
 //                            screen into a batch without a renderer);
@@ -218,6 +219,8 @@ void Frame(benchmark::State& state, Form form, bool geometryOnly, bool withUi = 
   state.counters["copies/frame"] = static_cast<double>(s.copies) / static_cast<double>(frame + 1);
   state.counters["geometry/frame"] = static_cast<double>(s.geometryQuads) / static_cast<double>(frame + 1);
   state.counters["blits/frame"] = static_cast<double>(s.blits) / static_cast<double>(frame + 1);
+  state.counters["fills/frame"] = static_cast<double>(s.fills) / static_cast<double>(frame + 1);
+  state.counters["direct_fills/frame"] = static_cast<double>(s.directFills) / static_cast<double>(frame + 1);
 }
 void BM_Frame_Layers_Batch(benchmark::State& s) { Frame(s, Form::Layers, false); }
 void BM_Frame_Layers_Geometry(benchmark::State& s) { Frame(s, Form::Layers, true); }

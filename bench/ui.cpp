@@ -10,14 +10,30 @@
 //                            taking every mesh to the screen (transform, tint,
 //                            clip, classify) into a sprite batch that has no
 //                            renderer, so nothing reaches SDL.
-//   UiSdlOnly (reference)    the same SDL calls the UI frame makes, replayed
-//                            straight: the floor for drawing.
+//   UiSdlOnly (reference)    the same SDL calls the UI frame would make,
+//                            replayed straight through SDL (the frame itself
+//                            draws its 1:1 copies and fills onto the frame
+//                            surface with the same bytes, see RunBlitter).
 //   UiTextChangedEachFrame   one of the 60 texts gets a new string each
 //                            frame: the rebuild queue lays out and rebuilds
 //                            that one only.
 //
+//   ChatLines                1,000 chat lines (UIText: a coloured name, CJK
+//                            and Latin words, a link and an animated emoji
+//                            each) all given new strings, laid out, meshed
+//                            (the link boxes, the placeholders) and drawn in
+//                            one frame, their underlines and emoji placed.
+//   ChatLinesPlainText       the same lines as plain text (markup removed) in
+//                            engine Texts: what the markup, links and emoji cost.
+//   ChatLinesSdlTtf (reference)  the same 1,000 lines as plain text (markup
+//                            removed) rendered the usual SDL2_ttf way:
+//                            TTF_RenderUTF8_Blended into a surface, a texture
+//                            from it, one copy to the screen, in the same
+//                            primary font (the default UI font's file).
+//
 // The program also prints the glyph rasterisations of the first frame and
-// of 100 later frames that lay every text out again (expected 0).
+// of 100 later frames that lay every text out again (expected 0), and those
+// of 20 frames of new chat lines after the first (expected 0).
 #include <benchmark/benchmark.h>
 #include <SDL.h>
 
@@ -39,7 +55,15 @@
 #include "engine/ui/GlyphAtlas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "client/ui/UIGifImage.h"
+#include "client/ui/UIText.h"
+#include "engine/gfx/Sprite.h"
+#include "engine/gfx/Texture.h"
+#include "engine/ui/Font.h"
 #include "support/BenchUi.h"
+
+#include <SDL_ttf.h>
+#include <map>
 
 using namespace orv::engine;
 
@@ -153,6 +177,149 @@ void BM_UiTextChangedEachFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_UiTextChangedEachFrame)->Unit(benchmark::kMillisecond);
 
+// A chat line: markup for UIText, and the same line as it reads (for SDL2_ttf).
+struct ChatLine {
+  std::string markup, plain;
+};
+ChatLine MakeChatLine(int i, int round) {
+  const std::string name = "玩家" + std::to_string(i % 97);
+  const std::string words = round % 2 ? "你好！Look at " : "快來看 this: ";
+  const std::string item = "[Sword " + std::to_string((i + round) % 50) + "]";
+  ChatLine l;
+  l.markup = "<color=#ffcc66>" + name + "</color>: " + words + "<url=item:" + std::to_string(i) + "><color=#66ccff>" +
+             item + "</color></url> <quad id=1 a=emoji s=wave w=20 h=20 c=3 o=4 size=20 />";
+  l.plain = name + ": " + words + item + " ";
+  return l;
+}
+
+struct ChatScene {
+  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+  std::unique_ptr<Engine> engine;
+  std::vector<Text*> lines;
+  bool plain = false;
+  std::map<std::string, std::shared_ptr<Sprite>> sprites;
+  int round = 0;
+
+  explicit ChatScene(bool plainText = false) : plain(plainText) {
+    Log::SetConsole(false);
+    Time::SetClock(clock);
+    engine = std::make_unique<Engine>(SdlRenderDevice::CreateHeadless(kW, kH));
+    auto page = Texture::Create(64, 16, "emoji_page");
+    for (int i = 0; i < 3; ++i) {
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) page->SetPixel(16 * i + x, y, Color(1, 0.8f - 0.2f * i, 0.2f, 1));
+      sprites["wave" + std::to_string(i)] = Sprite::Create(page, Rect{16.0f * i, 0, 16, 16}, {0.5f, 0.5f}, 100);
+    }
+    page->Apply();
+    orv::UIGifImage::atlasLookup = [this](const std::string&, const std::string& n) -> std::shared_ptr<Sprite> {
+      auto it = sprites.find(n);
+      return it == sprites.end() ? nullptr : it->second;
+    };
+    Canvas* canvas = Canvas::Create("Chat");
+    canvas->referenceResolution = {kW, kH};
+    for (int i = 0; i < 1000; ++i) {
+      RectTransform* rt = RectTransform::Create("line", canvas->transform());
+      rt->setAnchors({0, 0}, {0, 0});
+      rt->setPivot({0, 0});
+      rt->setSizeDelta({318, 22});
+      rt->setAnchoredPosition({static_cast<float>((i % 4) * 320), static_cast<float>(((i / 4) % 32) * 22 + 4)});
+      Text* t = plain ? rt->gameObject()->AddComponent<Text>() : rt->gameObject()->AddComponent<orv::UIText>();
+      t->setFontSize(16);
+      t->setColor(Color::White());
+      lines.push_back(t);
+    }
+    NewLines();
+    Frame();
+    Frame();
+  }
+  ~ChatScene() {
+    engine.reset();
+    orv::UIGifImage::atlasLookup = nullptr;
+    Time::SetClock(nullptr);
+  }
+  void NewLines() {
+    ++round;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      ChatLine l = MakeChatLine(static_cast<int>(i), round);
+      lines[i]->setText(plain ? std::move(l.plain) : std::move(l.markup));
+    }
+  }
+  void Frame() {
+    clock->Advance(1.0 / 30);
+    engine->RunFrame();
+  }
+};
+
+void BM_ChatLines(benchmark::State& state) {
+  ChatScene s;
+  for (auto _ : state) {
+    s.NewLines();
+    s.Frame();
+  }
+  state.counters["lines"] = 1000;
+}
+BENCHMARK(BM_ChatLines)->Unit(benchmark::kMillisecond);
+
+void BM_ChatLinesPlainText(benchmark::State& state) {
+  ChatScene s(true);
+  for (auto _ : state) {
+    s.NewLines();
+    s.Frame();
+  }
+  state.counters["lines"] = 1000;
+}
+BENCHMARK(BM_ChatLinesPlainText)->Unit(benchmark::kMillisecond);
+
+void BM_ChatLinesSdlTtf(benchmark::State& state) {
+  Log::SetConsole(false);
+  auto device = SdlRenderDevice::CreateHeadless(kW, kH);
+  SDL_Renderer* r = device->renderer();
+  if (TTF_Init() != 0) {
+    state.SkipWithError("no SDL2_ttf");
+    return;
+  }
+  TTF_Font* font = TTF_OpenFont(Font::FindDefaultPath().c_str(), 16);
+  if (!font) {
+    state.SkipWithError("no default font");
+    return;
+  }
+  int round = 0;
+  for (auto _ : state) {
+    ++round;
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    for (int i = 0; i < 1000; ++i) {
+      const ChatLine l = MakeChatLine(i, round);
+      SDL_Surface* surf = TTF_RenderUTF8_Blended(font, l.plain.c_str(), SDL_Color{255, 255, 255, 255});
+      if (!surf) continue;
+      SDL_Texture* tex = SDL_CreateTextureFromSurface(r, surf);
+      const SDL_FRect dst{static_cast<float>((i % 4) * 320), static_cast<float>(kH - ((i / 4) % 32) * 22 - 4 - 22),
+                          static_cast<float>(surf->w), static_cast<float>(surf->h)};
+      SDL_RenderCopyF(r, tex, nullptr, &dst);
+      SDL_DestroyTexture(tex);
+      SDL_FreeSurface(surf);
+    }
+    SDL_RenderFlush(r);
+  }
+  TTF_CloseFont(font);
+  TTF_Quit();
+  state.counters["lines"] = 1000;
+}
+BENCHMARK(BM_ChatLinesSdlTtf)->Unit(benchmark::kMillisecond);
+
+void PrintChatRasterisations() {
+  ChatScene s;
+  s.NewLines();  // both wordings seen once
+  s.Frame();
+  const int64_t first = GlyphAtlas::TotalRasterizations();
+  for (int f = 0; f < 20; ++f) {
+    s.NewLines();
+    s.Frame();
+  }
+  std::printf("chat lines: glyph rasterisations in 20 frames of new lines after the first two: %lld\n",
+              static_cast<long long>(GlyphAtlas::TotalRasterizations() - first));
+}
+
 void PrintRasterisations() {
   Scene s;
   const int64_t first = GlyphAtlas::TotalRasterizations();
@@ -178,5 +345,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   PrintRasterisations();
+  PrintChatRasterisations();
   return 0;
 }

@@ -35,6 +35,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/TouchScreenKeyboard.h"
 #include "engine/web/WebRequest.h"
 
 namespace orv::test {
@@ -62,6 +63,7 @@ void ResetClassWideState() {
   engine::Microphone::Reset();
   OrvAudio::ResetClassStateForTests();
   engine::AudioMixer::Get().ResetForTests();
+  engine::TouchScreenKeyboard::ResetClassStateForTests();
 
   // Settings and configuration.
   Settings::LoadJson(nlohmann::json::object());

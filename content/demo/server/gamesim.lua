@@ -10,6 +10,8 @@
 --         int32 id and the two uint16 map-pixel coordinates it walks to
 --   4/2   stop position of the player (two uint16): the other player walks
 --         back towards its post (4/5 again)
+--   6/1   a chat line (one-byte count, UTF-8, rich-text markup allowed): echoed
+--         to the sender as 6/2, the same bytes
 
 -- Text as the client's Packet.WriteString writes it (ASCII only here).
 local function utf16(text)
@@ -38,5 +40,7 @@ function on_command(main, sub, payload)
     send(4, 5, struct.pack("<iHH", other_id, ox, y))
   elseif main == 4 and sub == 2 and #payload >= 4 then
     send(4, 5, struct.pack("<iHH", other_id, post_x, post_y + (moves % 2) * 64))
+  elseif main == 6 and sub == 1 then
+    send(6, 2, payload)
   end
 end

@@ -9,11 +9,13 @@
 #include "client/core/Coroutines.h"
 
 #include <random>
+#include <thread>
 #include <utility>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/RoutineRunner.h"
 #include "engine/core/Time.h"
 
 namespace orv {
@@ -26,6 +28,75 @@ using engine::Wait;
 engine::Handle<Coroutines> Coroutines::m_Instance;
 
 namespace {
+
+// Records of ended tasks are kept for the next ones, so that a burst of tasks
+// costs no heap allocation per task once a burst of that size has run, and
+// takes no fresh pages from the kernel. Each scheduler tick gives back half
+// of what the last frame left unused, so an idle scheduler holds none after a
+// few frames. Used by the thread that first took a record (the main thread);
+// on any other thread records come from and go to the heap directly.
+class RecordStore {
+ public:
+  static RecordStore& Get() {
+    static RecordStore* store = new RecordStore;  // never destroyed: records may outlive static destruction
+    return *store;
+  }
+  void* Take(size_t bytes) {
+    if (Mine(bytes) && !free_.empty()) {
+      void* p = free_.back();
+      free_.pop_back();
+      if (free_.size() < low_) low_ = free_.size();
+      return p;
+    }
+    return ::operator new(bytes);
+  }
+  void Give(void* p, size_t bytes) {
+    if (Mine(bytes) && free_.size() < kMostKept) {
+      free_.push_back(p);
+      return;
+    }
+    ::operator delete(p);
+  }
+  // Once a frame: half of the records no task took since the last tick go back.
+  void Tick() {
+    if (owner_ != std::this_thread::get_id()) return;
+    for (size_t n = low_ / 2; n > 0; --n) {
+      ::operator delete(free_.back());
+      free_.pop_back();
+    }
+    if (free_.empty()) free_.shrink_to_fit();
+    low_ = free_.size();
+  }
+
+ private:
+  static constexpr size_t kMostKept = 16384;
+  bool Mine(size_t bytes) {
+    if (bytes_ == 0) {
+      bytes_ = bytes;
+      owner_ = std::this_thread::get_id();
+    }
+    return bytes == bytes_ && owner_ == std::this_thread::get_id();
+  }
+  std::vector<void*> free_;
+  size_t low_ = 0;    // fewest records kept since the last tick
+  size_t bytes_ = 0;  // the one block size kept (a record with its reference counts)
+  std::thread::id owner_;
+};
+
+template <class T>
+struct RecordAllocator {
+  using value_type = T;
+  RecordAllocator() = default;
+  template <class U>
+  RecordAllocator(const RecordAllocator<U>&) {}  // NOLINT: rebinding converts implicitly
+  T* allocate(size_t n) { return static_cast<T*>(RecordStore::Get().Take(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) { RecordStore::Get().Give(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const RecordAllocator<U>&) const {
+    return true;
+  }
+};
+
 // Uniform integer 0..3 for the postponement draw.
 int DrawDelay() {
   static std::mt19937 rng{std::random_device{}()};
@@ -47,6 +118,10 @@ const char* ToString(Coroutines::ENotifyCause cause) {
 
 // ---- CoroutineInfo ---------------------------------------------------------
 
+Coroutines::CoroutineInfo::~CoroutineInfo() {
+  if (coroutine) engine::RoutineRunner::Stop(coroutine);
+}
+
 double Coroutines::CoroutineInfo::elapsedTime() const { return ended ? 0.0 : Time::time() - startTime; }
 
 double Coroutines::CoroutineInfo::PendingTime() const { return ended ? 0.0 : Time::time() - lastExecuteTime; }
@@ -56,12 +131,19 @@ void Coroutines::CoroutineInfo::Stop() {
 }
 
 Coroutines::ExecuteResult Coroutines::CoroutineInfo::Execute() {
+  ExecuteResult r;
+  r.executeState = ExecuteInto(r.current);
+  return r;
+}
+
+Coroutines::EExecuteState Coroutines::CoroutineInfo::ExecuteInto(Wait& out) {
+  out = Wait{};
   lastExecuteTime = Time::time();
   if (!currentEnumerator.valid() && !enumeratorStack.empty()) {
     currentEnumerator = std::move(enumeratorStack.back());
     enumeratorStack.pop_back();
   }
-  if (!currentEnumerator.valid()) return {Wait{}, EExecuteState::Break};
+  if (!currentEnumerator.valid()) return EExecuteState::Break;
 
   bool more = false;
   try {
@@ -70,32 +152,36 @@ Coroutines::ExecuteResult Coroutines::CoroutineInfo::Execute() {
     Log::Exception(e);
     errorMessage = e.what();
     currentEnumerator = Routine{};
-    return {Wait{}, EExecuteState::Error};
+    return EExecuteState::Error;
   } catch (...) {
     errorMessage = "unknown exception";
     Log::Exception(std::string_view("unknown exception in a coroutine step"));
     currentEnumerator = Routine{};
-    return {Wait{}, EExecuteState::Error};
+    return EExecuteState::Error;
   }
   if (!more) {
     currentEnumerator = Routine{};
-    return {Wait{}, enumeratorStack.empty() ? EExecuteState::Break : EExecuteState::Continue};
+    return enumeratorStack.empty() ? EExecuteState::Break : EExecuteState::Continue;
   }
 
   Wait& current = currentEnumerator.Current();
   switch (current.kind()) {
     case Wait::Kind::Object:
-      if (current.objectAs<CoroutineEvent>()) return {std::move(current), EExecuteState::Pending};
+      if (current.objectAs<CoroutineEvent>()) {
+        out = std::move(current);
+        return EExecuteState::Pending;
+      }
       break;
     case Wait::Kind::Nested: {
       Routine nested = current.TakeRoutine();
       enumeratorStack.push_back(std::move(currentEnumerator));
       currentEnumerator = std::move(nested);
-      return {Wait{}, EExecuteState::Continue};
+      return EExecuteState::Continue;
     }
     default: break;
   }
-  return {std::move(current), EExecuteState::Continue};
+  out = std::move(current);
+  return EExecuteState::Continue;
 }
 
 // ---- CoroutineList ---------------------------------------------------------
@@ -175,6 +261,7 @@ void Coroutines::Awake() { m_Instance = this; }
 void Coroutines::Start() { elapsedTime = Time::realtimeSinceStartup(); }
 
 void Coroutines::Update() {
+  RecordStore::Get().Tick();
   elapsedTime = Time::realtimeSinceStartup();
   overTime = false;
   executeAdj = fpsGap > 0 && Time::deltaTime() > fpsGap;
@@ -204,7 +291,7 @@ Coroutines::CoroutineInfoPtr Coroutines::Start(Routine enumerator, CoroutineNoti
 Coroutines::CoroutineInfoPtr Coroutines::Start(Routine enumerator, CoroutineNotify notifyHandler, const void* sender,
                                                double timeOut) {
   Coroutines* self = instance();
-  auto info = std::make_shared<CoroutineInfo>();
+  auto info = std::allocate_shared<CoroutineInfo>(RecordAllocator<CoroutineInfo>{});
   info->currentEnumerator = std::move(enumerator);
   info->notifyHandler = std::move(notifyHandler);
   info->sender = sender;
@@ -218,7 +305,7 @@ Coroutines::CoroutineInfoPtr Coroutines::Start(Routine enumerator, CoroutineNoti
 void Coroutines::Launch(const CoroutineInfoPtr& info) {
   // The driving routine is a step function: one engine resumption steps the
   // task directly, with no coroutine frame of its own in between.
-  engine::Coroutine c = StartCoroutine(engine::RoutineStep{&Coroutines::StepTask, info});
+  engine::Coroutine c = StartCoroutine(engine::RoutineStep::Unowned(&Coroutines::StepTask, info.get()));
   // The first step already ran. A task that parked in it has no driving
   // routine until it is continued, so it keeps its handle cleared.
   if (c.IsDone() && !info->ended) return;
@@ -274,41 +361,41 @@ bool Coroutines::NeedDelay(CoroutineInfo& info) {
   return info.delay < DrawDelay();
 }
 
-// The driving routine keeps only a weak reference to its record: the record
-// keeps the routine's handle (`coroutine`), and a strong reference both ways
-// would keep a never-ending task alive after the scheduler is gone. While the
-// task runs, the task list (or the event it is parked on) owns the record.
-bool Coroutines::StepTask(engine::Component* owner, const std::shared_ptr<void>& record, Wait& next) {
-  return static_cast<Coroutines*>(owner)->DriveStep(record, next);
+// The driving routine holds no reference to its record: the record keeps the
+// routine's handle (`coroutine`), and a reference back would keep a
+// never-ending task alive after the scheduler is gone. While the task runs,
+// the task list (or the event it is parked on) owns the record, and a record
+// that goes stops its driving routine first (~CoroutineInfo), so a step never
+// sees a freed record.
+bool Coroutines::StepTask(engine::Component* owner, void* record, Wait& next) {
+  return static_cast<Coroutines*>(owner)->DriveStep(*static_cast<CoroutineInfo*>(record), next);
 }
 
-// `record` is the task's record, held by the engine for the step. It is cast
-// to an owning pointer only on the rare paths that keep or hand it on (the
-// end and the parking), not on every step.
-bool Coroutines::DriveStep(const std::shared_ptr<void>& record, Wait& next) {
-  CoroutineInfo& task = *static_cast<CoroutineInfo*>(record.get());
+// An owning pointer to the record is taken only on the rare paths that keep
+// or hand it on (the end and the parking), not on every step.
+bool Coroutines::DriveStep(CoroutineInfo& task, Wait& next) {
   ENotifyCause cause = ENotifyCause::Break;
   if (task.stopped) {
     // cause stays Break
   } else if (task.timeout > 0 && Time::time() > task.timeout) {
     cause = ENotifyCause::TimeOut;
-  } else if (NeedDelay(task)) {
+  } else if ((executeAdj || overTime) && NeedDelay(task)) {  // NeedDelay is false with neither
     ++task.delay;
     next = Wait{};
     return true;
   } else {
-    ExecuteResult r = task.Execute();
-    switch (r.executeState) {
-      case EExecuteState::Continue: next = std::move(r.current); return true;
+    switch (task.ExecuteInto(next)) {
+      case EExecuteState::Continue: return true;
       case EExecuteState::Pending:
-        if (auto ev = r.current.objectAs<CoroutineEvent>()) ev->Pending(std::static_pointer_cast<CoroutineInfo>(record));
+        if (auto ev = next.objectAs<CoroutineEvent>()) ev->Pending(task.shared_from_this());
+        next = Wait{};
         task.coroutine = engine::Coroutine{};
         return false;  // no notification, stays listed
       case EExecuteState::Break: cause = ENotifyCause::Ok; break;
       case EExecuteState::Error: cause = ENotifyCause::Error; break;
     }
   }
-  End(std::static_pointer_cast<CoroutineInfo>(record), cause);
+  End(task.shared_from_this(), cause);
   return false;
 }
 

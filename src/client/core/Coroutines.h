@@ -64,22 +64,25 @@ class Coroutines final : public engine::Component {
   using CoroutineNotify = std::function<void(const CoroutineInfoPtr& info, ENotifyCause cause)>;
 
   // The handle of one task. The scheduler owns the fields; callers read them.
-  class CoroutineInfo {
+  class CoroutineInfo : public std::enable_shared_from_this<CoroutineInfo> {
    public:
     CoroutineInfo() = default;
     CoroutineInfo(const CoroutineInfo&) = delete;
     CoroutineInfo& operator=(const CoroutineInfo&) = delete;
+    // Stops the driving routine, which steps this record without holding it.
+    ~CoroutineInfo();
 
-    std::vector<engine::Routine> enumeratorStack;  // outer routines waiting for a nested one (top = back)
-    engine::Routine currentEnumerator;             // absent between a nested end and the outer's resumption
-    CoroutineNotify notifyHandler;                 // the task's own end notification (may be empty)
-    double startTime = 0;                          // [Unit: seconds of game time] time of Start
-    double timeout = 0;                            // [Unit: seconds of game time] absolute deadline; 0 = none
-    double lastExecuteTime = 0;                    // [Unit: seconds of game time] time of the last step
+    // The fields every step reads come first.
     bool stopped = false;                          // stop requested
     bool ended = false;                            // finished, whatever the cause
     uint8_t delay = 0;                             // postponements in a row by the cost budget
     int32_t index = -1;                            // position in the task list; -1 when not listed
+    double timeout = 0;                            // [Unit: seconds of game time] absolute deadline; 0 = none
+    double lastExecuteTime = 0;                    // [Unit: seconds of game time] time of the last step
+    engine::Routine currentEnumerator;             // absent between a nested end and the outer's resumption
+    std::vector<engine::Routine> enumeratorStack;  // outer routines waiting for a nested one (top = back)
+    CoroutineNotify notifyHandler;                 // the task's own end notification (may be empty)
+    double startTime = 0;                          // [Unit: seconds of game time] time of Start
     // The engine routine driving this task now. Hand it back from another
     // routine to wait for the task's end. Empty while the task is parked.
     engine::Coroutine coroutine;
@@ -97,6 +100,9 @@ class Coroutines final : public engine::Component {
     // One step: advances the current routine (popping an outer one first when
     // the current is absent) and classifies what it handed back.
     ExecuteResult Execute();
+    // The same, handing the value straight to `current` (the scheduler's own
+    // step, which spares moving it through a result).
+    EExecuteState ExecuteInto(engine::Wait& current);
   };
 
   // Dense array of the listed tasks: entries 0..count-1 are listed and each
@@ -191,8 +197,8 @@ class Coroutines final : public engine::Component {
 
  private:
   static engine::Handle<Coroutines> m_Instance;
-  static bool StepTask(engine::Component* owner, const std::shared_ptr<void>& record, engine::Wait& next);
-  bool DriveStep(const std::shared_ptr<void>& record, engine::Wait& next);
+  static bool StepTask(engine::Component* owner, void* record, engine::Wait& next);
+  bool DriveStep(CoroutineInfo& task, engine::Wait& next);
   void Launch(const CoroutineInfoPtr& info);
   bool NeedDelay(CoroutineInfo& info);
   void End(const CoroutineInfoPtr& info, ENotifyCause cause);

@@ -170,26 +170,31 @@ static void BlendFour(uint8_t* d, const uint8_t* s) {
   const __m128i s8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
   const __m128i d8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
   const __m128i sa32 = _mm_and_si128(s8, alphaMask), da32 = _mm_and_si128(d8, alphaMask);
-  const __m128i sZero = _mm_cmpeq_epi32(sa32, zero);
   const __m128i dFull = _mm_cmpeq_epi32(da32, alphaMask);
+  const auto overOpaque = [&] {
+    const __m128i c255 = _mm_set1_epi16(255), one = _mm_set1_epi16(1);
+    __m128i half[2];
+    for (int k = 0; k < 2; ++k) {
+      const __m128i sw = k ? _mm_unpackhi_epi8(s8, zero) : _mm_unpacklo_epi8(s8, zero);
+      const __m128i dw = k ? _mm_unpackhi_epi8(d8, zero) : _mm_unpacklo_epi8(d8, zero);
+      const __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sw, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+      const __m128i x = _mm_add_epi16(_mm_mullo_epi16(sw, sa), _mm_mullo_epi16(_mm_sub_epi16(c255, sa), dw));
+      half[k] = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+    }
+    return _mm_or_si128(_mm_packus_epi16(half[0], half[1]), alphaMask);
+  };
+  // The usual case inside a character: every canvas pixel already opaque.
+  if (_mm_movemask_epi8(dFull) == 0xffff) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), overOpaque());
+    return;
+  }
+  const __m128i sZero = _mm_cmpeq_epi32(sa32, zero);
   const __m128i takeS = _mm_andnot_si128(sZero, _mm_or_si128(_mm_cmpeq_epi32(sa32, alphaMask), _mm_cmpeq_epi32(da32, zero)));
   const __m128i easy = _mm_or_si128(dFull, _mm_or_si128(sZero, takeS));
   if (_mm_movemask_epi8(easy) == 0xffff) {
     // Lanes off an opaque canvas: the source or the canvas as they are.
     __m128i out = _mm_or_si128(_mm_and_si128(takeS, s8), _mm_andnot_si128(takeS, d8));
-    if (_mm_movemask_epi8(dFull) != 0) {
-      const __m128i c255 = _mm_set1_epi16(255), one = _mm_set1_epi16(1);
-      __m128i half[2];
-      for (int k = 0; k < 2; ++k) {
-        const __m128i sw = k ? _mm_unpackhi_epi8(s8, zero) : _mm_unpacklo_epi8(s8, zero);
-        const __m128i dw = k ? _mm_unpackhi_epi8(d8, zero) : _mm_unpacklo_epi8(d8, zero);
-        const __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sw, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-        const __m128i x = _mm_add_epi16(_mm_mullo_epi16(sw, sa), _mm_mullo_epi16(_mm_sub_epi16(c255, sa), dw));
-        half[k] = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
-      }
-      const __m128i over = _mm_or_si128(_mm_packus_epi16(half[0], half[1]), alphaMask);
-      out = _mm_or_si128(_mm_and_si128(dFull, over), _mm_andnot_si128(dFull, out));
-    }
+    if (_mm_movemask_epi8(dFull) != 0) out = _mm_or_si128(_mm_and_si128(dFull, overOpaque()), _mm_andnot_si128(dFull, out));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), out);
     return;
   }

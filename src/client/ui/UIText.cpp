@@ -44,6 +44,7 @@ class Pattern {
     PCRE2_SIZE at = 0;
     code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED, PCRE2_UTF | options, &err,
                           &at, nullptr);
+    if (code_) pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE);  // optional: interpretation works without it
     context_ = pcre2_match_context_create(nullptr);
     pcre2_set_match_limit(context_, 2'000'000);
     pcre2_set_depth_limit(context_, 10'000);

@@ -25,6 +25,7 @@ std::vector<std::shared_ptr<AssetBundle>>& OpenList() {
 void DropClosed() {
   auto& list = OpenList();
   list.erase(std::remove_if(list.begin(), list.end(), [](const auto& b) { return !b->isLoaded(); }), list.end());
+  if (list.empty()) list.shrink_to_fit();  // nothing open: no capacity kept either
 }
 
 bool TypeFits(const BundleEntry& e, AssetType wanted) {

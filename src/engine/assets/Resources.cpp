@@ -109,6 +109,7 @@ size_t Resources::UnloadUnusedAssets() {
       }
     }
   }
+  if (list.empty()) list.shrink_to_fit();  // nothing tracked: no capacity kept either
   return freed;
 }
 

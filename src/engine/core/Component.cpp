@@ -55,7 +55,8 @@ void Component::RoutineEnded() {
   if (++routinesEnded_ * 2 < routines_.size()) return;
   std::erase_if(routines_, [](const auto& r) { return r->done; });
   routinesEnded_ = 0;
-  if (routines_.capacity() > 64 && routines_.size() < routines_.capacity() / 8) routines_.shrink_to_fit();
+  if ((routines_.capacity() > 64 && routines_.size() < routines_.capacity() / 8) || routines_.empty())
+    routines_.shrink_to_fit();
   routinesPruneAt_ = std::max<size_t>(8, 2 * routines_.size());
 }
 

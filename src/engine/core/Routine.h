@@ -103,9 +103,24 @@ class Component;
 // without another call; during a call it is held (locked) for the step.
 // `owner` is the component that started it. It costs no coroutine frame, no
 // allocation of its own and no second resumption per step.
+//
+// The second form, Unowned, steps a context that is not held at all: its
+// keeper guarantees that the context outlives every call, by stopping the
+// routine (RoutineRunner::Stop) before the context goes. It spares the
+// weak reference's lock on every step.
 struct RoutineStep {
   bool (*step)(Component* owner, const std::shared_ptr<void>& context, class Wait& next) = nullptr;
   std::weak_ptr<void> context;
+  bool (*unownedStep)(Component* owner, void* context, class Wait& next) = nullptr;
+  void* unownedContext = nullptr;
+
+  static RoutineStep Unowned(bool (*step)(Component*, void*, class Wait&), void* context) {
+    RoutineStep s;
+    s.unownedStep = step;
+    s.unownedContext = context;
+    return s;
+  }
+  bool empty() const { return !step && !unownedStep; }
 };
 
 struct CoroutineState;

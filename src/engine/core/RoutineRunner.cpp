@@ -28,8 +28,9 @@ std::shared_ptr<CoroutineState> RoutineRunner::Launch(std::shared_ptr<CoroutineS
   if (owner) {
     s->hasOwner = true;
     s->owner = Handle<Component>(owner);
+    s->ownerPtr = owner;
   }
-  Step(*s);
+  Step(*s, Time::frameCount());
   if (!s->done) {
     List(s);
     if (owned && owner) owner->AddRoutine(s);
@@ -45,7 +46,11 @@ Coroutine RoutineRunner::Start(Routine routine, Component* owner) {
 
 Coroutine RoutineRunner::Start(RoutineStep stepper, Component* owner) {
   auto s = std::make_shared<CoroutineState>();
-  if (auto ctx = stepper.context.lock()) s->contextHint = ctx.get();
+  if (stepper.unownedStep) {
+    s->contextHint = stepper.unownedContext;
+  } else if (auto ctx = stepper.context.lock()) {
+    s->contextHint = ctx.get();
+  }
   s->stepper = std::move(stepper);
   s->stepOwner = owner;
   return Coroutine(Launch(std::move(s), owner, true));
@@ -88,12 +93,15 @@ void RoutineRunner::List(const std::shared_ptr<CoroutineState>& s) {
   lists_[p].push_back(s);
 }
 
-void RoutineRunner::Step(CoroutineState& state) {
+void RoutineRunner::Step(CoroutineState& state, int now) {
   CoroutineState* s = &state;
   if (s->done) return;
   bool more = false;
   try {
-    if (s->stepper.step) {
+    if (s->stepper.unownedStep) {
+      s->wait = Wait{};
+      more = s->stepper.unownedStep(s->stepOwner, s->stepper.unownedContext, s->wait);
+    } else if (s->stepper.step) {
       s->wait = Wait{};
       const std::shared_ptr<void> context = s->stepper.context.lock();
       more = context && s->stepper.step(s->stepOwner, context, s->wait);
@@ -113,12 +121,11 @@ void RoutineRunner::Step(CoroutineState& state) {
     s->routine = Routine{};
     s->stepper = RoutineStep{};
     s->wait = Wait{};
-    if (s->hasOwner)
-      if (Component* owner = s->owner.get()) owner->RoutineEnded();
+    if (s->hasOwner && !s->owner.expired() && !s->ownerPtr->IsDestroyed()) s->ownerPtr->RoutineEnded();
     return;
   }
-  if (!s->stepper.step) s->wait = std::move(s->routine.Current());
-  s->yieldFrame = Time::frameCount();
+  if (s->stepper.empty()) s->wait = std::move(s->routine.Current());
+  s->yieldFrame = now;
   s->yieldFixedStep = fixedSteps_;
   switch (s->wait.kind()) {
     case Wait::Kind::Seconds: s->resumeAt = Time::time() + s->wait.seconds(); break;
@@ -160,26 +167,34 @@ void RoutineRunner::Resume(Phase phase, int frame, long fixedStep) {
   // at. Entries that stay are compacted to the front as we go; the ones that
   // ended or moved to another phase's list are dropped.
   const size_t n = list.size();
+  const int now = Time::frameCount();
   size_t keep = 0;
   for (size_t i = 0; i < n; ++i) {
     // The states are scattered over the heap and a pass is bound by memory
     // latency, not by work: ask for a state a few entries ahead.
     // Two stages: the state far ahead, and the step function's context for
     // a state whose line has arrived by now.
-    if (i + 2 * kPrefetchAhead < n) __builtin_prefetch(list[i + 2 * kPrefetchAhead].get());
+    if (i + 2 * kPrefetchAhead < n) {
+      // A step reads the first three lines of a state.
+      const char* ahead = reinterpret_cast<const char*>(list[i + 2 * kPrefetchAhead].get());
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+      __builtin_prefetch(ahead + 128);
+    }
     if (i + kPrefetchAhead < n) __builtin_prefetch(list[i + kPrefetchAhead]->contextHint);
     // Readiness first, on the raw pointer: it is cheap, and most routines
     // wait most of the time.
     CoroutineState* raw = list[i].get();
-    if (!raw->done && Ready(*raw, phase, frame, fixedStep)) {
+    // Next frame, the most common wait, is tested here; the rest in Ready.
+    if (!raw->done && (raw->wait.isNextFrame() ? frame > raw->yieldFrame : Ready(*raw, phase, frame, fixedStep))) {
       if (raw->hasOwner && raw->owner.expired()) {  // owners stop their routines when destroyed; this is the safety net
         Stop(Coroutine(list[i]));
       } else {
         // Stepping may append to this list (and reallocate it): hold the
         // state by its raw pointer, which the list entry keeps alive, and
         // index the list afresh afterwards.
-        raw->child.reset();
-        Step(*raw);  // which clears the old wait
+        if (raw->child) raw->child.reset();
+        Step(*raw, now);  // which clears the old wait
         if (!raw->done && PhaseOf(raw->wait) != phase) {
           List(list[i]);  // to the list of its new wait (never this one)
           list[i].reset();
@@ -202,7 +217,9 @@ void RoutineRunner::Resume(Phase phase, int frame, long fixedStep) {
   }
   // A burst (a thousand loads at once) leaves a long list behind: give its
   // memory back once it is mostly empty. The factor keeps this rare.
-  if (list.capacity() > 256 && list.size() < list.capacity() / 8) list.shrink_to_fit();
+  // An empty list gives all of it back.
+  if ((list.capacity() > 256 && list.size() < list.capacity() / 8) || (list.empty() && list.capacity() > 0))
+    list.shrink_to_fit();
 }
 
 void RoutineRunner::ResumeAfterFixedStep(long fixedStepCounter) {

@@ -26,21 +26,24 @@ namespace orv::engine {
 
 class Component;
 
+// The fields a resumption reads come first, so that a pass over a list
+// touches as few lines of each state as it can.
 struct CoroutineState {
-  Routine routine;
-  RoutineStep stepper;        // instead of `routine`, for routines started as a step function
-  Component* stepOwner = nullptr;  // the owner, for the step function (stops its routines before it goes)
-  const void* contextHint = nullptr;  // the stepper's context, only ever prefetched
-  Wait wait;
-  double resumeAt = 0;       // Seconds / SecondsRealtime deadline
-  int yieldFrame = 0;        // frame in which the wait was handed back
-  long yieldFixedStep = 0;   // fixed-step counter when the wait was handed back
   bool done = false;
   bool stopped = false;
   bool hasOwner = false;
   uint8_t list = 0;          // the phase list it is on (RoutineRunner::Phase)
+  int yieldFrame = 0;        // frame in which the wait was handed back
   Handle<Component> owner;
   std::shared_ptr<CoroutineState> child;  // a nested routine handed back by this one
+  Wait wait;
+  long yieldFixedStep = 0;   // fixed-step counter when the wait was handed back
+  Component* stepOwner = nullptr;  // the owner, for the step function (stops its routines before it goes)
+  RoutineStep stepper;       // instead of `routine`, for routines started as a step function
+  const void* contextHint = nullptr;  // the stepper's context, only ever prefetched
+  Routine routine;
+  double resumeAt = 0;       // Seconds / SecondsRealtime deadline
+  Component* ownerPtr = nullptr;  // the same owner; used only while `owner` has not expired
 };
 
 class RoutineRunner {
@@ -49,7 +52,9 @@ class RoutineRunner {
   // routine if it did not end there. owner may be null (engine-owned).
   Coroutine Start(Routine routine, Component* owner);
   Coroutine Start(RoutineStep stepper, Component* owner);
-  void Stop(const Coroutine& c);
+  // Marks the routine and the nested ones it waits for as done; they are
+  // swept at their phase's next pass. Needs no runner.
+  static void Stop(const Coroutine& c);
   // Stops the routines `owner` started (its own list; nobody else's is read).
   void StopAll(Component* owner);
   void StopEverything();
@@ -64,7 +69,8 @@ class RoutineRunner {
  private:
   enum Phase : uint8_t { Fixed = 0, Frame = 1, EndOfFrame = 2, PhaseCount = 3 };
   static Phase PhaseOf(const Wait& w);
-  void Step(CoroutineState& s);
+  // `now` is Time::frameCount(), read once by the caller.
+  void Step(CoroutineState& s, int now);
   bool Ready(CoroutineState& s, Phase phase, int frame, long fixedStep) const;
   void Resume(Phase phase, int frame, long fixedStep);
   void List(const std::shared_ptr<CoroutineState>& s);

@@ -57,8 +57,15 @@ void BlendRun(const uint32_t* s, uint32_t* d, int n) {
     const __m128i hi = two(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
   }
-#endif
+  // The soft edges of sprites are runs of one to three pixels: one at a time.
+  for (; n > 0; --n, ++s, ++d) {
+    const __m128i one = two(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(*s)), zero),
+                            _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(*d)), zero));
+    *d = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(one, zero)));
+  }
+#else
   for (; n > 0; --n, ++s, ++d) *d = BlendScalar(*s, *d);
+#endif
 }
 
 // Any pixels, with colour and alpha modulation.
@@ -85,11 +92,62 @@ void BlendModulatedRun(const uint32_t* s, uint32_t* d, int n, const uint32_t m[4
     const __m128i hi = two(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
   }
-#endif
+  for (; n > 0; --n, ++s, ++d) {
+    const __m128i one = two(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(*s)), zero),
+                            _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(*d)), zero));
+    *d = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(one, zero)));
+  }
+#else
   for (; n > 0; --n, ++s, ++d) *d = BlendModulatedScalar(*s, *d, m);
+#endif
+}
+
+// n pixels under one colour: pre (colour times alpha / 255, alpha in its own
+// lane) plus (255 - a) * d / 255.
+void FillRun(uint32_t* d, int n, const uint32_t pre[4], uint32_t ia) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i magic = _mm_set1_epi16(static_cast<short>(0x8081));
+  const __m128i p16 = _mm_set_epi16(short(pre[3]), short(pre[2]), short(pre[1]), short(pre[0]), short(pre[3]),
+                                    short(pre[2]), short(pre[1]), short(pre[0]));
+  const __m128i ia16 = _mm_set1_epi16(static_cast<short>(ia));
+  auto two = [&](__m128i d16) {
+    return _mm_add_epi16(p16, _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(d16, ia16), magic), 7));
+  };
+  for (; n >= 4; n -= 4, d += 4) {
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    const __m128i lo = two(_mm_unpacklo_epi8(dv, zero)), hi = two(_mm_unpackhi_epi8(dv, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; n > 0; --n, ++d) {
+    uint32_t out = 0;
+    for (int c = 0; c < 4; ++c) out |= (pre[c] + Div255(((*d >> (8 * c)) & 255) * ia)) << (8 * c);
+    *d = out;
+  }
 }
 
 }  // namespace
+
+bool RunBlitter::Fill(SDL_Surface* dst, const SDL_Rect& rect, const SDL_Rect& clipRect, SDL_Color color) {
+  if (!dst || !dst->format || dst->format->format != SDL_PIXELFORMAT_RGBA32 || !dst->pixels) return false;
+  const SDL_Rect whole{0, 0, dst->w, dst->h};
+  SDL_Rect clip, area;
+  if (!SDL_IntersectRect(&clipRect, &whole, &clip) || !SDL_IntersectRect(&rect, &clip, &area)) return true;
+  const uint32_t a = color.a, ia = 255 - a;
+  if (a == 0) return true;
+  const uint32_t pre[4] = {color.r * a / 255, color.g * a / 255, color.b * a / 255, a};
+  const uint32_t solid = pre[0] | pre[1] << 8 | pre[2] << 16 | a << 24;
+  for (int j = 0; j < area.h; ++j) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) +
+                                                static_cast<size_t>(area.y + j) * dst->pitch) + area.x;
+    if (a == 255)
+      std::fill_n(row, area.w, solid);
+    else
+      FillRun(row, area.w, pre, ia);
+  }
+  return true;
+}
 
 RunBlitter::RunBlitter(const uint8_t* pixels, int width, int height, int pitch)
     : width_(std::max(0, width)), height_(std::max(0, height)) {

@@ -13,7 +13,8 @@
 //   - colour or alpha modulation (m): s' = s * m / 255, a' = a * mA / 255,
 //     then (for a' < 255) s'' = s' * a' / 255, and
 //     c = s'' + (255 - a') * d / 255, A = a' + (255 - a') * dA / 255
-// (integer division throughout). Opaque runs without modulation are plain
+// (integer division throughout). Fill gives SDL's blended fill of a
+// rectangle in one colour, which rounds as the second form. Opaque runs without modulation are plain
 // copies; transparent pixels are never visited. The loops use SSE2 where the
 // compiler targets it and a scalar form elsewhere; both give the same bytes.
 #pragma once
@@ -41,6 +42,12 @@ class RunBlitter {
   // RGBA32 surface or src does not lie inside the picture (SDL_RenderCopy
   // would stretch what is left of it over the destination).
   bool Blit(const SDL_Rect& src, int x, int y, SDL_Surface* dst, const SDL_Rect& clip, SDL_Color mod) const;
+
+  // SDL's blended fill of [in] rect of [in,out] dst (RGBA32) in one colour
+  // (SDL_RenderFillRect with alpha blending): c = r * a / 255 + (255 - a) *
+  // d / 255, A = a + (255 - a) * dA / 255. The rectangle is cut to [in] clip
+  // and to the surface. False, with nothing drawn, when dst is not RGBA32.
+  static bool Fill(SDL_Surface* dst, const SDL_Rect& rect, const SDL_Rect& clip, SDL_Color color);
 
   // Runs kept (for the tests and the statistics).
   size_t runCount() const { return runs_.size(); }

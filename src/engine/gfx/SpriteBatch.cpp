@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/gfx/SpriteBatch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -77,33 +78,47 @@ void SpriteBatch::DrawQuad(SDL_Texture* texture, int tw, int th, const SDL_Rect&
   Append(texture, tw, th, src, c, {color, color, color, color}, blend);
 }
 
-// What the software renderer does with an alpha-blended 1:1 copy, done here
-// from the texture's runs of opaque and translucent pixels:
-// the destination moves by the viewport's origin and is clipped to the
-// viewport and the clip rectangle. Anything else (a render target, a scale,
-// a texture the engine did not make) keeps the renderer's own path.
+// What the software renderer does with an alpha-blended 1:1 copy or fill,
+// done here (from the texture's runs of opaque and translucent pixels for a
+// copy): the destination moves by the viewport's origin and is clipped to
+// the viewport and the clip rectangle. Anything else (a render target, a
+// scale, a texture the engine did not make) keeps the renderer's own path.
 bool SpriteBatch::BlitDirect(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, SDL_Color color) {
+  Texture* owner = Texture::FromDevice(texture);
+  if (!owner) return false;
+  const RunBlitter* source = owner->blitRuns();
+  SDL_Rect viewport, clip;
+  if (!source || !DirectArea(viewport, clip)) return false;
+  return source->Blit(src, dst.x + viewport.x, dst.y + viewport.y, frame_, clip, color);
+}
+
+// SDL's software renderer takes a filled rectangle's corner and size to
+// whole pixels by truncation, at least one pixel each way.
+bool SpriteBatch::FillDirect(const SDL_FRect& rect, SDL_Color color) {
+  SDL_Rect viewport, clip;
+  if (!DirectArea(viewport, clip)) return false;
+  const SDL_Rect area{static_cast<int>(rect.x) + viewport.x, static_cast<int>(rect.y) + viewport.y,
+                      std::max(static_cast<int>(rect.w), 1), std::max(static_cast<int>(rect.h), 1)};
+  return RunBlitter::Fill(frame_, area, clip, color);
+}
+
+bool SpriteBatch::DirectArea(SDL_Rect& viewport, SDL_Rect& clip) {
   if (SDL_GetRenderTarget(renderer_)) return false;
   float sx = 1.0f, sy = 1.0f;
   SDL_RenderGetScale(renderer_, &sx, &sy);
   if (sx != 1.0f || sy != 1.0f) return false;
-  Texture* owner = Texture::FromDevice(texture);
-  if (!owner) return false;
-  const RunBlitter* source = owner->blitRuns();
-  if (!source) return false;
   // Whatever the renderer still holds goes first, to keep the order.
   SDL_RenderFlush(renderer_);
-  SDL_Rect viewport;
   SDL_RenderGetViewport(renderer_, &viewport);
-  SDL_Rect clip = viewport;
+  clip = viewport;
   if (SDL_RenderIsClipEnabled(renderer_)) {
     SDL_Rect c;
     SDL_RenderGetClipRect(renderer_, &c);
     c.x += viewport.x;
     c.y += viewport.y;
-    if (!SDL_IntersectRect(&viewport, &c, &clip)) return true;
+    if (!SDL_IntersectRect(&viewport, &c, &clip)) clip = SDL_Rect{0, 0, 0, 0};
   }
-  return source->Blit(src, dst.x + viewport.x, dst.y + viewport.y, frame_, clip, color);
+  return true;
 }
 
 void SpriteBatch::DrawColoredQuad(SDL_Texture* texture, int tw, int th, const SDL_Rect& src,
@@ -116,11 +131,15 @@ void SpriteBatch::DrawColoredQuad(SDL_Texture* texture, int tw, int th, const SD
 void SpriteBatch::FillRect(const SDL_FRect& rect, SDL_Color color, BlendMode blend) {
   if (!renderer_) return;
   Flush();
+  ++stats_.fills;
+  if (frame_ && directBlits_ && blend == BlendMode::Alpha && FillDirect(rect, color)) {
+    ++stats_.directFills;
+    return;
+  }
   SDL_SetRenderDrawBlendMode(renderer_, ToSdl(blend));
   SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
   SDL_RenderFillRectF(renderer_, &rect);
   if (blend != BlendMode::Alpha) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  ++stats_.fills;
 }
 
 void SpriteBatch::DrawPolygon(SDL_Texture* texture, const SDL_Vertex* v, int n, BlendMode blend) {

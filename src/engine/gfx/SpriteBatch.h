@@ -33,13 +33,15 @@ class SpriteBatch {
     int blits = 0;           // of which direct blits onto the frame surface
     int geometryCalls = 0;   // SDL_RenderGeometry calls
     int geometryQuads = 0;   // quads drawn through them
-    int fills = 0;           // SDL_RenderFillRectF calls
+    int fills = 0;           // SDL_RenderFillRectF calls and direct fills
+    int directFills = 0;     // of which direct fills of the frame surface
     int polygons = 0;        // polygons drawn through geometry calls
   };
 
   // [in] frame: the software renderer's target surface, when there is one.
   // Alpha-blended 1:1 copies of engine textures are then blitted onto it
-  // straight from the texture's runs (RunBlitter), tinted or not.
+  // straight from the texture's runs (RunBlitter), tinted or not, and
+  // alpha-blended fills are filled by it too.
   void Begin(SDL_Renderer* renderer, SDL_Surface* frame = nullptr);
   // Flushes what is pending; the renderer may then be used directly.
   void Flush();
@@ -62,7 +64,7 @@ class SpriteBatch {
   // For measuring the fast path: when set, every quad goes through geometry.
   void setGeometryOnly(bool on) { geometryOnly_ = on; }
   bool geometryOnly() const { return geometryOnly_; }
-  // For measuring the direct blits: when off, every copy goes through SDL_RenderCopy.
+  // For measuring the direct blits: when off, every copy and fill goes through SDL.
   void setDirectBlits(bool on) { directBlits_ = on; }
   SDL_Renderer* renderer() const { return renderer_; }
   const Stats& stats() const { return stats_; }
@@ -72,6 +74,10 @@ class SpriteBatch {
   void Append(SDL_Texture* texture, int tw, int th, const SDL_Rect& src, const std::array<glm::vec2, 4>& corners,
               const std::array<SDL_Color, 4>& colors, BlendMode blend);
   bool BlitDirect(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, SDL_Color color);
+  bool FillDirect(const SDL_FRect& rect, SDL_Color color);
+  // The renderer's viewport and clip area on the frame surface, after
+  // flushing it; false when SDL must draw (a render target or a scale).
+  bool DirectArea(SDL_Rect& viewport, SDL_Rect& clip);
 
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* frame_ = nullptr;

@@ -7,8 +7,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/ValueEvent.h"
 
 namespace orv::engine {
+
+void LogListenerException(const char* what) { Log::Exception(what); }
 
 int ClickEvent::AddListener(Listener listener) {
   const int id = nextId_++;

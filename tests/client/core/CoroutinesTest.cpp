@@ -418,4 +418,26 @@ TEST_F(CoroutinesTest, AnEndedTaskReleasesItsRoutineWhileTheHandleIsKept) {
   EXPECT_TRUE(info->ended);
   EXPECT_FALSE(alive) << "the routine's frame (and what it holds) is gone although `info` is still held";
 }
+
+// The driving routine steps its record without holding it: a record that goes
+// while its task runs (unlisted by hand, last handle dropped) must stop that
+// routine, or the next frame steps freed memory.
+TEST_F(CoroutinesTest, ARecordThatGoesWhileItsTaskRunsStopsItsDrivingRoutine) {
+  int steps = 0;
+  auto counting = [](int* n) -> Routine {
+    for (;;) {
+      ++*n;
+      co_yield nullptr;
+    }
+  };
+  auto info = Coroutines::Start(counting(&steps));
+  const engine::Coroutine driver = info->coroutine;
+  runFrames(1);
+  ASSERT_EQ(steps, 2);
+  Coroutines::instance()->coroutineList.Remove(info);
+  info.reset();
+  EXPECT_TRUE(driver.IsDone());
+  runFrames(2);
+  EXPECT_EQ(steps, 2);
+}
 }  // namespace

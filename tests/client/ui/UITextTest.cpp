@@ -380,7 +380,7 @@ class UITextScriptTest : public test::ScriptHostTest {
 
 TEST_F(UITextScriptTest, ScriptsSetTextsClickLinksAndDriveFlipBooks) {
   ASSERT_EQ(Run(R"(
-    Text = { clicks = {} }
+    Text.clicks = {}  -- the script entry sits beside the engine's Text class
     function Text.OnClickUrl(target, pos) table.insert(Text.clicks, target .. "@" .. math.floor(pos.x)) end
     line = GameObject.Find("line"):AddComponent("UIText")
     line.fontSize = 20

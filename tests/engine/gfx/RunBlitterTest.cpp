@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "engine/gfx/RunBlitter.h"
+#include "engine/gfx/SpriteBatch.h"
 
+using orv::engine::BlendMode;
 using orv::engine::RunBlitter;
+using orv::engine::SpriteBatch;
 
 namespace {
 
@@ -155,6 +158,54 @@ TEST(RunBlitterTest, EveryBlendMatchesSdlsBlitBitForBit) {
     SDL_FreeSurface(s);
     SDL_FreeSurface(bySdl);
     SDL_FreeSurface(byRuns);
+  }
+}
+
+// Alpha-blended fills through the sprite batch, straight onto the surface or
+// through SDL_RenderFillRectF, in a viewport with and without a clip
+// rectangle: whole and fractional rectangles, thinner than a pixel, off the
+// edges; opaque, translucent and invisible colours.
+TEST(RunBlitterTest, FillsGiveExactlyWhatSdlsSoftwareRendererFills) {
+  constexpr int kW = 80, kH = 60;
+  const SDL_FRect rects[] = {{3, 4, 20, 10},     {10.7f, 5.2f, 13.9f, 7.5f}, {30, 30, 0.4f, 0.3f},
+                             {-5.5f, -3, 12, 9}, {70, 50, 30, 30},           {-0.5f, 20.9f, 3.99f, 2.01f},
+                             {0, 0, kW, kH}};
+  const SDL_Color colors[] = {{40, 60, 90, 255}, {250, 128, 3, 160}, {9, 200, 77, 1}, {1, 2, 3, 0}};
+  const SDL_Rect viewport{6, 4, 64, 50}, clip{5, 3, 30, 40};
+  std::vector<uint8_t> background = Picture(Kind::Noise, kW, kH, 99);
+  for (const bool clipped : {false, true}) {
+    SDL_Surface* surfaces[2];
+    for (int k = 0; k < 2; ++k) {
+      surfaces[k] = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+      ASSERT_NE(surfaces[k], nullptr);
+      for (int y = 0; y < kH; ++y)
+        std::memcpy(static_cast<uint8_t*>(surfaces[k]->pixels) + y * surfaces[k]->pitch, &background[y * kW * 4u],
+                    kW * 4u);
+      SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surfaces[k]);
+      ASSERT_NE(renderer, nullptr);
+      SDL_RenderSetViewport(renderer, &viewport);
+      if (clipped) SDL_RenderSetClipRect(renderer, &clip);
+      SpriteBatch batch;
+      batch.setDirectBlits(k == 1);
+      batch.Begin(renderer, surfaces[k]);
+      for (const SDL_Color& c : colors)
+        for (const SDL_FRect& r : rects) batch.FillRect(r, c, BlendMode::Alpha);
+      batch.Flush();
+      SDL_RenderFlush(renderer);
+      EXPECT_EQ(batch.stats().directFills, k == 1 ? 28 : 0);
+      SDL_DestroyRenderer(renderer);
+    }
+    int differing = 0, first = -1;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW * 4; ++x)
+        if (static_cast<uint8_t*>(surfaces[0]->pixels)[y * surfaces[0]->pitch + x] !=
+                static_cast<uint8_t*>(surfaces[1]->pixels)[y * surfaces[1]->pitch + x] &&
+            differing++ == 0)
+          first = y * kW * 4 + x;
+    EXPECT_EQ(differing, 0) << (clipped ? "clipped" : "not clipped") << ": first differing pixel (" << first / 4 % kW
+                            << ", " << first / 4 / kW << ")";
+    SDL_FreeSurface(surfaces[0]);
+    SDL_FreeSurface(surfaces[1]);
   }
 }
 

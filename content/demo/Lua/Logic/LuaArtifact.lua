@@ -7,6 +7,7 @@ local GameServer = require("Logic/Demo/GameServer")
 local Characters = require("Logic/Demo/Characters")
 local Map = require("Logic/Demo/Map")
 local Roles = require("Logic/Demo/Roles")
+local Chat = require("Logic/Demo/Chat")
 
 LuaArtifact = LuaArtifact or {}
 
@@ -68,6 +69,7 @@ local function OnBundles()
   OrvResource.LoadRes("badge", "demo", OnBadge)
   OrvResource.LoadData("demo_items", OnItems, "rows")
   Map.Start()
+  Chat.Start()
 end
 
 local function OnBasePackage(what)
