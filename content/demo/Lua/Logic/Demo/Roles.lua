@@ -100,13 +100,19 @@ local function Build()
   Debug.Log("Demo: " .. manager.RoleArrayCount .. " player roles, NPCs and pets dressed")
 end
 
--- 4/5 from the game server: another player walks to a map pixel.
-local function OnOtherMove(packet)
-  local id, x, y = packet:ReadInt32(), packet:ReadUInt16(), packet:ReadUInt16()
+-- 4/5 from the game server: another player walks to a map pixel. A move
+-- that comes before the map is kept and made once the roles stand on it.
+local pending = {}
+local function MoveOther(id, x, y)
   local idx = manager:GetRoleIdx(id)
   if idx < 0 then return end
   manager:RoleStartMove(idx, x, y, false)
   Debug.Log(string.format("Demo: the game server moves player %d to (%d, %d)", id, x, y))
+end
+
+local function OnOtherMove(packet)
+  local id, x, y = packet:ReadInt32(), packet:ReadUInt16(), packet:ReadUInt16()
+  if placed then MoveOther(id, x, y) else pending[id] = { x, y } end
 end
 
 function Roles.Start()
@@ -139,6 +145,9 @@ function Roles.Update(dt)
       placed = true
       Place()
       PlaceNpcs()
+      Characters.Hide()
+      for id, at in pairs(pending) do MoveOther(id, at[1], at[2]) end
+      pending = {}
     end
     return
   end
