@@ -8,6 +8,7 @@ local Characters = require("Logic/Demo/Characters")
 local Chat = require("Logic/Demo/Chat")
 local Media = require("Logic/Demo/Media")
 local Map = require("Logic/Demo/Map")
+local Roles = require("Logic/Demo/Roles")
 
 LuaArtifact = LuaArtifact or {}
 
@@ -90,6 +91,7 @@ function LuaArtifact.Initialize()
   -- the persistent data folder as they arrive. Only what changed is fetched.
   local folder = "TW/" .. OrvResource.resourceVersion .. "/BasePackage/"
   OrvResource.DownLoadUpdateUrl(folder, "BasePackageList.txt", true, false, nil, "", OnBasePackage, { "the base package" })
+  Roles.Start()
   Characters.Start()
 end
 
