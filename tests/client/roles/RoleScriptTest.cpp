@@ -59,5 +59,21 @@ TEST_F(RoleScriptTest, AScriptPlacesWalksAndHooksRoles) {
   )");
 }
 
+// What a script needs to give world objects pointer events: a raycaster
+// beside the camera, a box collider sized by the script.
+TEST_F(RoleScriptTest, ScriptsAddCollidersAndRaycasters) {
+  Run(R"(
+    local go = GameObject.New("box")
+    local box = go:AddComponent("BoxCollider")
+    box.size = Vector3.New(2, 3, 0)
+    box.center = Vector3.New(0.5, 0, 0)
+    assert(box.size.x == 2 and box.size.y == 3 and box.center.x == 0.5)
+    local cam = GameObject.New("cam")
+    cam:AddComponent("Camera")
+    local r = cam:AddComponent("PhysicsRaycaster")
+    assert(r ~= nil and r.eventMask == -1)
+  )");
+}
+
 }  // namespace
 }  // namespace orv
