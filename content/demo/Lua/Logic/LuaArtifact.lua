@@ -5,9 +5,11 @@
 local Greeter = require("Logic/Demo/Greeter")
 local GameServer = require("Logic/Demo/GameServer")
 local Characters = require("Logic/Demo/Characters")
+local Chat = require("Logic/Demo/Chat")
+local Media = require("Logic/Demo/Media")
 local Map = require("Logic/Demo/Map")
 local Roles = require("Logic/Demo/Roles")
-local Chat = require("Logic/Demo/Chat")
+local Widgets = require("Logic/Demo/Widgets")
 
 LuaArtifact = LuaArtifact or {}
 
@@ -68,8 +70,10 @@ local function OnBundles()
   OrvResource.LoadRes("hero", "demo", OnHero)
   OrvResource.LoadRes("badge", "demo", OnBadge)
   OrvResource.LoadData("demo_items", OnItems, "rows")
-  Map.Start()
   Chat.Start()
+  Media.Start()
+  Map.Start()
+  Widgets.Start()
 end
 
 local function OnBasePackage(what)

@@ -11,9 +11,11 @@ local Map = {}
 
 local MAP_ID, DOOR_MAP = "1001", 1001
 local MAP_LAYER = 8
-local START = { 1130, 760 }      -- map pixels: below the wall's long arm
+local START = { 1130, 700 }      -- map pixels: below the wall's long arm
 local TARGET = { 1250, 560 }     -- inside the L: round the wall's end
 local state, waited, clickAt = "wait", 0, nil
+local player
+local frames = 0
 
 local function Log(text) Debug.Log("Demo map: " .. text) end
 
@@ -24,8 +26,9 @@ local function MakePlayer()
   m:Initialize()
   if m.RoleArrayCount > 0 then return m:GetRole(0) end
   local role = m:AddRole3dBase()
+  role:Initialize(eRole_Kind.eRole_Kind_Role)
   role:SetMainID(1)
-  pcall(function()
+  local ok, err = pcall(function()
     local show = role:CreateManPicShow()
     show:SetManPicDataFile(1, 0, "man/body.pic")
     show:SetManPicDataFile(1, 1, "man/tunic.pic")
@@ -33,7 +36,8 @@ local function MakePlayer()
     show.ManID = 1
     show:FixManShowPos()
   end)
-  LuaHelper.SetLayerRecursively(role.gameObject, MAP_LAYER)
+  if not ok then Log("player display: " .. tostring(err)) end
+  LuaHelper.SetLayerRecursively(role.transform, MAP_LAYER)
   return role
 end
 
@@ -53,7 +57,7 @@ end
 
 -- Clicks on the map: a box behind everything on the map layer.
 local function MakeTouchArea(cam)
-  pcall(function()
+  local ok, err = pcall(function()
     cam.gameObject:AddComponent("PhysicsRaycaster")
     local now = MapManager.NowMap
     local go = GameObject.New("MapTouch")
@@ -66,6 +70,7 @@ local function MakeTouchArea(cam)
     hub:SetListener(3, function() MapManager.instance:DoMouseUp() end)
     hub:SetListener(4, function() MapManager.DoMouseClick() end)
   end)
+  if not ok then Log("no clicks on the map: " .. tostring(err)) end
 end
 
 local function OnLoaded()
@@ -75,12 +80,13 @@ local function OnLoaded()
     m.MainCamera.transform.position.y))
   Log("event doors: " .. m.MapEventDoor.DoorCount)
   MakeTouchArea(m.MainCamera)
-  state, clickAt = "running", Time.time + 2.0
+  state, clickAt = "running", Time.time
 end
 
 local function Begin()
   local cam = MakeCamera()
   local role = MakePlayer()
+  player = role
   local m = MapManager.instance
   m.gameObject.layer = MAP_LAYER
   Event_Data.Initialize()
@@ -105,7 +111,16 @@ function Map.Update(dt)
       state = "loading"
       MapManager.LuaLoadMap(MAP_ID, DOOR_MAP, OnLoaded, false)
     end
-  elseif state == "running" and clickAt and Time.time >= clickAt then
+  end
+  -- The player's display and the click marker make their renderers as they
+  -- go: keep them on the map layer, which the map camera draws.
+  frames = frames + 1
+  if state == "running" and frames % 5 == 0 then
+    if player then LuaHelper.SetLayerRecursively(player.transform, MAP_LAYER) end
+    local flag = MapManager.instance.TargetPositionFlag
+    if flag then LuaHelper.SetLayerRecursively(flag.transform, MAP_LAYER) end
+  end
+  if state == "running" and clickAt and Time.time >= clickAt then
     clickAt = nil
     local ok, goal = MapManager.instance:RoleMoveTo(MapManager.MapToWorld(TARGET[1], TARGET[2]))
     Log("scripted click at map pixel (" .. TARGET[1] .. ", " .. TARGET[2] .. "): walking = " .. tostring(ok))
