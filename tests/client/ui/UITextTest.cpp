@@ -100,6 +100,15 @@ TEST_F(UITextTest, ALinkShowsItsTextAndGetsABoxOverItsCharacters) {
   EXPECT_EQ(bar->anchorMin(), t->rectTransform()->pivot());
   EXPECT_FALSE(pool[0]->image()->raycastTarget) << "pool images never catch clicks";
 
+  // A copy brings the pool along as children and uses it.
+  GameObject* copy = Engine::Get().Instantiate(t->gameObject(), canvas->transform());
+  runFrames(2);
+  auto* copied = copy->GetComponent<UIText>();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copy->transform()->childCount(), 1);
+  ASSERT_EQ(copied->imagePool().size(), 1u);
+  EXPECT_EQ(copied->imagePool()[0]->gameObject()->transform()->parent(), copy->transform());
+
   // A new text without links keeps the pool and hides the bar.
   t->setText("plain");
   runFrames(2);

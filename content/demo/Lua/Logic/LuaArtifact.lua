@@ -8,6 +8,7 @@ local Characters = require("Logic/Demo/Characters")
 local Chat = require("Logic/Demo/Chat")
 local Media = require("Logic/Demo/Media")
 local Map = require("Logic/Demo/Map")
+local Widgets = require("Logic/Demo/Widgets")
 
 LuaArtifact = LuaArtifact or {}
 
@@ -71,6 +72,7 @@ local function OnBundles()
   Chat.Start()
   Media.Start()
   Map.Start()
+  Widgets.Start()
 end
 
 local function OnBasePackage(what)
