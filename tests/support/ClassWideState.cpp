@@ -1,5 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "engine/tween/TweenManager.h"
+#include "engine/platform/DesktopShare.h"
+#include "engine/platform/LocalNotifications.h"
+#include "engine/platform/PhotoGallery.h"
+#include "client/ui/UIEvent.h"
+#include "client/media/OrvAtlas.h"
 #include "support/ClassWideState.h"
 
 #include <nlohmann/json.hpp>
@@ -68,6 +73,10 @@ void ResetClassWideState() {
   OrvParticle::ResetClassStateForTests();
   engine::AudioMixer::Get().ResetForTests();
   engine::TouchScreenKeyboard::ResetClassStateForTests();
+  OrvAtlas::ResetClassStateForTests();
+  engine::LocalNotifications::Reset();
+  engine::PhotoGallery::Reset();
+  engine::DesktopShare::Reset();
 
   // Settings and configuration.
   Settings::LoadJson(nlohmann::json::object());
@@ -90,6 +99,8 @@ void ResetClassWideState() {
   Lua::loader.reset();
   Lua::luaMainScriptName = "LuaArtifact";
   LuaHelper::InitAppDefine();
+  LuaHelper::initNotification = false;
+  UIEvent::playClickSound = nullptr;
   LuaLocalizer::LuaFileListPath.clear();
   LuaLocalizer::LuaPersistentDataPath.clear();
   LuaLocalizer::LuaFilePathList.clear();

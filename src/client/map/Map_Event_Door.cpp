@@ -144,7 +144,7 @@ void Map_Event_Door::UpdateDoor() {
     });
     hub->SetListener(EventTriggerType::PointerClick, [doorPos](UIEvent&) {
       glm::vec3 goal = doorPos - glm::vec3(0, 0.6f, 0);
-      if (MapRoleLink::RoleStartMove) MapRoleLink::RoleStartMove(0, goal, true, true);
+      if (MapRoleLink::Get().RoleStartMove) MapRoleLink::Get().RoleStartMove(0, goal, true, true);
     });
   }
 }

@@ -7,6 +7,7 @@ local GameServer = require("Logic/Demo/GameServer")
 local Characters = require("Logic/Demo/Characters")
 local Chat = require("Logic/Demo/Chat")
 local Media = require("Logic/Demo/Media")
+local Map = require("Logic/Demo/Map")
 
 LuaArtifact = LuaArtifact or {}
 
@@ -69,6 +70,7 @@ local function OnBundles()
   OrvResource.LoadData("demo_items", OnItems, "rows")
   Chat.Start()
   Media.Start()
+  Map.Start()
 end
 
 local function OnBasePackage(what)
@@ -94,6 +96,7 @@ end
 function LuaArtifact.Update()
   frames = frames + 1
   Characters.Update(Time.deltaTime)
+  Map.Update(Time.deltaTime)
   if frames == 1 then
     Debug.Log("Demo: first LuaArtifact.Update")
   end
