@@ -65,7 +65,8 @@
 #include "engine/ui/GlyphAtlas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "client/ui/UIGifImage.h"
+#include "client/media/OrvAtlas.h"
+#include "engine/assets/SpriteAtlas.h"
 #include "client/ui/UIText.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/Texture.h"
@@ -79,7 +80,6 @@
 #include "engine/ui/RectMask2D.h"
 
 #include <SDL_ttf.h>
-#include <map>
 
 using namespace orv::engine;
 
@@ -203,7 +203,7 @@ ChatLine MakeChatLine(int i, int round) {
   const std::string item = "[Sword " + std::to_string((i + round) % 50) + "]";
   ChatLine l;
   l.markup = "<color=#ffcc66>" + name + "</color>: " + words + "<url=item:" + std::to_string(i) + "><color=#66ccff>" +
-             item + "</color></url> <quad id=1 a=emoji s=wave w=20 h=20 c=3 o=4 size=20 />";
+             item + "</color></url> <quad id=1 a=sprite_emoji s=wave w=20 h=20 c=3 o=4 size=20 />";
   l.plain = name + ": " + words + item + " ";
   return l;
 }
@@ -213,24 +213,26 @@ struct ChatScene {
   std::unique_ptr<Engine> engine;
   std::vector<Text*> lines;
   bool plain = false;
-  std::map<std::string, std::shared_ptr<Sprite>> sprites;
   int round = 0;
 
   explicit ChatScene(bool plainText = false) : plain(plainText) {
     Log::SetConsole(false);
     Time::SetClock(clock);
     engine = std::make_unique<Engine>(SdlRenderDevice::CreateHeadless(kW, kH));
+    // The emoji atlas, as a bundle's atlas entry is read.
     auto page = Texture::Create(64, 16, "emoji_page");
+    std::string json = R"({"pages": ["emoji_page"], "sprites": [)";
     for (int i = 0; i < 3; ++i) {
       for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) page->SetPixel(16 * i + x, y, Color(1, 0.8f - 0.2f * i, 0.2f, 1));
-      sprites["wave" + std::to_string(i)] = Sprite::Create(page, Rect{16.0f * i, 0, 16, 16}, {0.5f, 0.5f}, 100);
+      json += std::string(i ? "," : "") + R"({"name": "wave)" + std::to_string(i) + R"(", "page": 0, "rect": [)" +
+              std::to_string(16 * i) + ", 0, 16, 16]}";
     }
+    json += "]}";
     page->Apply();
-    orv::UIGifImage::atlasLookup = [this](const std::string&, const std::string& n) -> std::shared_ptr<Sprite> {
-      auto it = sprites.find(n);
-      return it == sprites.end() ? nullptr : it->second;
-    };
+    AssetSource source;
+    source.resolve = [page](const std::string&, AssetType) { return std::static_pointer_cast<Object>(page); };
+    orv::OrvAtlas::OnAtlasLoaded("sprite_emoji", SpriteAtlas::Parse("sprite_emoji", json, source));
     Canvas* canvas = Canvas::Create("Chat");
     canvas->referenceResolution = {kW, kH};
     for (int i = 0; i < 1000; ++i) {
@@ -250,7 +252,7 @@ struct ChatScene {
   }
   ~ChatScene() {
     engine.reset();
-    orv::UIGifImage::atlasLookup = nullptr;
+    orv::OrvAtlas::ResetClassStateForTests();
     Time::SetClock(nullptr);
   }
   void NewLines() {

@@ -17,6 +17,8 @@
 #include "client/scripting/Lua.h"
 #include "client/ui/StoreRedirectPanel.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/audio/FedCaptureSource.h"
+#include "engine/audio/Microphone.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -156,6 +158,18 @@ int RunClient(const ClientOptions& o) {
   Engine engine(MakeDevice(o));
   // Sound on the hardware only with a window; headless runs use the dummy driver.
   AudioMixer::SetUseSoundHardware(!engine.device().headless());
+  // A microphone that hears a sound file instead of a device (the headless demo).
+  if (const std::string mic = Settings::GetString("audio.microphoneFile", ""); !mic.empty()) {
+    std::ifstream in(mic, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    auto fed = std::make_shared<FedCaptureSource>(AudioMixer::kFrequency);
+    if (fed->FeedClip(bytes)) {
+      Microphone::SetCaptureSource(fed);
+      Log::Info("Microphone: hears " + mic);
+    } else {
+      Log::Error("Microphone: " + mic + " is not a sound file");
+    }
+  }
   Log::Info(std::string("orv-client: ") + (engine.device().headless() ? "headless" : "windowed") + " " +
             std::to_string(engine.device().width()) + "x" + std::to_string(engine.device().height()));
 

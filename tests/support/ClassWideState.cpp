@@ -1,5 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "engine/tween/TweenManager.h"
+#include "engine/platform/DesktopShare.h"
+#include "engine/platform/LocalNotifications.h"
+#include "engine/platform/PhotoGallery.h"
+#include "client/ui/UIEvent.h"
+#include "client/media/OrvAtlas.h"
 #include "support/ClassWideState.h"
 
 #include <nlohmann/json.hpp>
@@ -10,6 +15,7 @@
 #include "client/core/Settings.h"
 #include "client/map/MapManager.h"
 #include "client/media/OrvAudio.h"
+#include "client/media/OrvParticle.h"
 #include "client/net/OrvNetwork.h"
 #include "client/net/ServerData.h"
 #include "client/packing/CompressManager.h"
@@ -30,6 +36,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/Microphone.h"
 #include "engine/core/Time.h"
+#include "engine/fx/ParticleSystem.h"
 #include "engine/gfx/SortingLayer.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/platform/Application.h"
@@ -53,13 +60,22 @@ void ResetClassWideState() {
   ManPicFileManager::manPicRequestList.clear();
   BaseAniPic::loader = nullptr;
   BaseAniPic::defaultMaterial.reset();
-  UIGifImage::atlasLookup = nullptr;
   UIGifImage::loader = nullptr;
   ManPic_Role_Show::ReloadLostTexture = true;
   ManPic_Role_Show::defaultMaterial.reset();
   engine::Font::SetDefaultPath("");  // a fresh default font, with no glyphs cached yet
   engine::AssetBundle::UnloadAllAssetBundles(false);
   engine::TweenManager::Reset();
+  engine::Microphone::Reset();
+  engine::ParticleSystem::ResetDefaultTexture();
+  OrvAudio::ResetClassStateForTests();
+  OrvParticle::ResetClassStateForTests();
+  engine::AudioMixer::Get().ResetForTests();
+  engine::TouchScreenKeyboard::ResetClassStateForTests();
+  OrvAtlas::ResetClassStateForTests();
+  engine::LocalNotifications::Reset();
+  engine::PhotoGallery::Reset();
+  engine::DesktopShare::Reset();
   engine::Microphone::Reset();
   OrvAudio::ResetClassStateForTests();
   engine::AudioMixer::Get().ResetForTests();
@@ -86,6 +102,7 @@ void ResetClassWideState() {
   Lua::loader.reset();
   Lua::luaMainScriptName = "LuaArtifact";
   LuaHelper::InitAppDefine();
+  LuaHelper::initNotification = false;
   LuaLocalizer::LuaFileListPath.clear();
   LuaLocalizer::LuaPersistentDataPath.clear();
   LuaLocalizer::LuaFilePathList.clear();

@@ -286,7 +286,10 @@ void MapManager::SetNavMesh(const std::string& assetName, const std::vector<uint
   } else {
     std::string why;
     data = engine::NavMeshData::FromBytes(bytes->data(), bytes->size(), &why);
-    if (!data) Log::Error("Navmesh Error, MapId: " + assetName);
+    if (!data) {
+      Log::Error("Navmesh Error, MapId: " + assetName);
+      Log::Warning("navigation data refused: " + why);
+    }
   }
   if (data) {
     g_navInstance = engine::NavMesh::AddNavMeshData(data, glm::vec3(0), MapRotation());

@@ -3,7 +3,6 @@
 // the room hooks and the scripts, and what passes on to the elements, doors
 // and the main role.
 #include "client/map/MapManager.h"
-#include "client/map/MapRole.h"
 #include "client/map/MapRoleLink.h"
 #include "client/map/Map_Element.h"
 #include "client/map/Map_Event_Door.h"
@@ -16,13 +15,13 @@
 namespace orv {
 
 bool MapManager::RoleMoveTo(glm::vec3& aGol) {
-  if (!MapRoleLink::RoleStartMove || !MapRoleLink::RoleStartMove(0, aGol, true, true)) return false;
+  if (!MapRoleLink::Get().RoleStartMove || !MapRoleLink::Get().RoleStartMove(0, aGol, true, true)) return false;
   ShowTargetPostionFlag(aGol);
   return true;
 }
 
 bool MapManager::RoleMoveToByIdx(int32_t idx, glm::vec3& aGol) {
-  return MapRoleLink::RoleStartMove && MapRoleLink::RoleStartMove(idx, aGol, true, true);
+  return MapRoleLink::Get().RoleStartMove && MapRoleLink::Get().RoleStartMove(idx, aGol, true, true);
 }
 
 void MapManager::DoMouseClick() { instance()->OnMouseClick(); }
@@ -42,7 +41,7 @@ void MapManager::ShowTargetPostionFlag(const glm::vec3& aGol) {
   engine::GameObject* flag = TargetPositionFlag.get();
   if (!flag) return;
   glm::vec2 f(0);
-  if (auto* role = dynamic_cast<MapRole*>(m_Role_3d_base.get())) f = role->TargetFixPox();
+  if (m_Role_3d_base && MapRoleLink::Get().TargetFixPox) f = MapRoleLink::Get().TargetFixPox(m_Role_3d_base.get());
   flag->transform()->setPosition(glm::vec3(aGol.x + f.x, aGol.y + f.y, 0.9f));
   flag->SetActive(true);
 }
@@ -93,11 +92,12 @@ void MapManager::DoMouseDrag() {
 }
 
 void MapManager::SetRolePos(int32_t /*aMapId*/, uint16_t x, uint16_t y) {
-  if (auto* role = dynamic_cast<MapRole*>(instance()->m_Role_3d_base.get())) role->SetPos(x, y);
+  MapManager* m = instance();
+  if (m->m_Role_3d_base && MapRoleLink::Get().SetPos) MapRoleLink::Get().SetPos(m->m_Role_3d_base.get(), x, y);
 }
 
 glm::vec3 MapManager::GetFindPathGoal() const {
-  if (auto* role = dynamic_cast<const MapRole*>(m_Role_3d_base.get())) return role->GetFindPathGoal();
+  if (m_Role_3d_base && MapRoleLink::Get().GetFindPathGoal) return MapRoleLink::Get().GetFindPathGoal(m_Role_3d_base.get());
   return glm::vec3(0);
 }
 

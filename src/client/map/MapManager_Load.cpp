@@ -2,7 +2,6 @@
 // MapManager: the component's life, the map load with its completion check,
 // and the periodic work on wall-clock deadlines.
 #include "client/map/MapManager.h"
-#include "client/map/MapRole.h"
 #include "client/map/MapRoleLink.h"
 #include "client/map/MapWallPaper.h"
 #include "client/map/Map_Element.h"
@@ -71,10 +70,10 @@ void MapManager::InitializeObj() {
   auto* room = gameObject()->AddComponent<RoomManager>();
   room->ObstacleSideLength = cInt_Block_Width;
   RoomManagerInstance = room;
-  if (MapRoleLink::MainRole) {
-    if (engine::Component* role = MapRoleLink::MainRole()) {
+  if (MapRoleLink::Get().MainRole) {
+    if (engine::Component* role = MapRoleLink::Get().MainRole()) {
       m_Role_3d_base = role;
-      if (auto* r = dynamic_cast<MapRole*>(role)) r->SetMainRole(true);
+      if (MapRoleLink::Get().SetMainRole) MapRoleLink::Get().SetMainRole(role, true);
       m_CameraFocusRole = role;
     }
   }
@@ -178,12 +177,12 @@ void MapManager::MapManager_Update(bool bForce) {
   const TimePoint now = Now();
   if (now > m_Role_Move_Time || bForce) {
     m_Role_Move_Time = now + Ms(cDble_Role_Move_Time);
-    if (MapRoleLink::Role_Manager_Moving_Update) MapRoleLink::Role_Manager_Moving_Update();
+    if (MapRoleLink::Get().Role_Manager_Moving_Update) MapRoleLink::Get().Role_Manager_Moving_Update();
     UpdateView();
   }
   if (bForce && now > m_NextTime) {
     m_NextTime = now + Ms(cDble_Interval_Time);
-    if (MapRoleLink::Role_Manager_Update) MapRoleLink::Role_Manager_Update(true);
+    if (MapRoleLink::Get().Role_Manager_Update) MapRoleLink::Get().Role_Manager_Update(true);
   }
   if (now > m_Ele_Time || bForce) {
     m_Ele_Time = now + Ms(cDble_Ele_Time);
@@ -198,7 +197,7 @@ void MapManager::Update() {
   const TimePoint now = Now();
   if (now > m_NextTime) {
     m_NextTime = now + Ms(cDble_Interval_Time);
-    if (MapRoleLink::Role_Manager_Update) MapRoleLink::Role_Manager_Update(false);
+    if (MapRoleLink::Get().Role_Manager_Update) MapRoleLink::Get().Role_Manager_Update(false);
   }
 }
 

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The calls the map makes into the role manager, filled by the role manager
-// when it starts. Until then they are empty: the map's redraw and walking
-// steps do nothing and a move answers false.
-//
-// The map manager knows the roles only through this and MapRole, so the map
-// builds and is tested without them.
+// The calls the map makes into the role manager and the main role. They
+// start out (and Reset returns them) wired to Role_Manager and Role_3d_base;
+// a test puts its own in their place. The periodic ones do nothing while no
+// role manager exists, so the map never makes one by itself.
 #pragma once
 
 #include <cstdint>
@@ -19,23 +17,30 @@ namespace orv {
 
 class MapRoleLink {
  public:
+  // The calls in use (made with the role manager's on first use).
+  static MapRoleLink& Get();
+
   // Role_Manager.RoleStartMove(aRoleIdx, ref aTarget, bSend, bFindPathOnce):
   // may move aTarget to the cell it chose.
-  static inline std::function<bool(int32_t aRoleIdx, glm::vec3& aTarget, bool bSend, bool bFindPathOnce)>
+  std::function<bool(int32_t aRoleIdx, glm::vec3& aTarget, bool bSend, bool bFindPathOnce)>
       RoleStartMove;
   // Role_Manager.Role_Manager_Update(forceUpdate): the rotating redraw.
-  static inline std::function<void(bool forceUpdate)> Role_Manager_Update;
+  std::function<void(bool forceUpdate)> Role_Manager_Update;
   // Role_Manager.Role_Manager_Moving_Update(): one walking step of every role.
-  static inline std::function<void()> Role_Manager_Moving_Update;
-  // Role 0's component (it implements MapRole); nullptr while there is none.
-  static inline std::function<engine::Component*()> MainRole;
+  std::function<void()> Role_Manager_Moving_Update;
+  // Role 0 (a Role_3d_base); nullptr while there is none.
+  std::function<engine::Component*()> MainRole;
+  // What the map asks of the main role.
+  std::function<glm::vec2(engine::Component* role)> TargetFixPox;
+  std::function<void(engine::Component* role, uint16_t x, uint16_t y)> SetPos;
+  std::function<glm::vec3(engine::Component* role)> GetFindPathGoal;
+  std::function<void(engine::Component* role, bool value)> SetMainRole;
 
-  static void Reset() {
-    RoleStartMove = nullptr;
-    Role_Manager_Update = nullptr;
-    Role_Manager_Moving_Update = nullptr;
-    MainRole = nullptr;
-  }
+  // Back to the role manager's own calls.
+  static void Reset();
+
+ private:
+  void Wire();
 };
 
 }  // namespace orv

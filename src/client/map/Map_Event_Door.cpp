@@ -20,7 +20,7 @@ namespace {
 std::shared_ptr<engine::Sprite> AsSprite(const std::shared_ptr<engine::Object>& asset) {
   if (auto s = std::dynamic_pointer_cast<engine::Sprite>(asset)) return s;
   if (auto t = std::dynamic_pointer_cast<engine::Texture>(asset))
-    return engine::Sprite::Create(t, engine::Rect(0, 0, static_cast<float>(t->width()), static_cast<float>(t->height())),
+    return engine::Sprite::Create(t, engine::Rect{0, 0, static_cast<float>(t->width()), static_cast<float>(t->height())},
                                   {0.5f, 0.5f}, 100.0f, t->name());
   return nullptr;
 }
@@ -144,7 +144,7 @@ void Map_Event_Door::UpdateDoor() {
     });
     hub->SetListener(EventTriggerType::PointerClick, [doorPos](UIEvent&) {
       glm::vec3 goal = doorPos - glm::vec3(0, 0.6f, 0);
-      if (MapRoleLink::RoleStartMove) MapRoleLink::RoleStartMove(0, goal, true, true);
+      if (MapRoleLink::Get().RoleStartMove) MapRoleLink::Get().RoleStartMove(0, goal, true, true);
     });
   }
 }

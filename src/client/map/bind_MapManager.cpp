@@ -183,6 +183,8 @@ ORV_LUA_BINDING(MapManager) {
       .Doc("Initialize has run.")
       .StaticVariable("initializzing", &MapManager::initializzing)
       .Doc("Initialize has started.")
+      .Static("HasMapData", +[](const std::string& id) { return MapManager::m_MapData.count(id) > 0; })
+      .Doc("Whether the map list has the map (the list arrives after Initialize).", {"aMapId"})
       .Static("Initialize", &MapManager::Initialize)
       .Doc("Makes the wallpaper, elements, doors and room hooks, takes role 0, asks for the map list and the marker.")
       .Static("LuaLoadMap", +[](const std::string& id, int32_t door, lua::Callback cb, bool first) {

@@ -241,6 +241,7 @@ std::shared_ptr<AudioClip> OrvAudio::Decompress(const std::vector<uint8_t>& data
 void OrvAudio::PlayClip(const std::vector<uint8_t>& data, int32_t numEncoded) {
   auto clip = Decompress(data, numEncoded);
   if (!clip) return;
+  Log::Info("PlayClip: a voice message of " + std::to_string(clip->samples()) + " samples");
   AudioLoadCallback(AssetName(VoiceId), clip,
                     {lua::Value(static_cast<int>(VoiceId)), lua::Value(false), lua::Value(), lua::Value(0)});
 }

@@ -120,6 +120,9 @@ std::any AssetForKind(std::string_view kind, const std::string& name,
   }
   if (kind == "Material") {
     if (auto m = std::dynamic_pointer_cast<Material>(find(name, AssetType::Material))) return m;
+    // The two built-in blends by their shader names, as templates name them.
+    if (name == "Sprites/Additive") return Material::Additive();
+    if (name == "Sprites/Default") return Material::Default();
     return {};
   }
   if (auto type = AssetTypeFromName(kind))

@@ -72,17 +72,43 @@ void AudioMixer::Close() {
   open_ = false;
 }
 
+namespace {
+// SDL's WAV reader allocates what a chunk declares before it reads it, so a
+// few bytes claiming a 4 GiB data chunk would take the process's memory:
+// every chunk must lie inside the bytes we have.
+bool WavChunksFit(const std::vector<uint8_t>& b, std::string& error) {
+  for (size_t at = 12; at + 8 <= b.size();) {
+    const uint64_t len = static_cast<uint64_t>(b[at + 4]) | static_cast<uint64_t>(b[at + 5]) << 8 |
+                         static_cast<uint64_t>(b[at + 6]) << 16 | static_cast<uint64_t>(b[at + 7]) << 24;
+    if (at + 8 + len > b.size()) {
+      error = "a WAV chunk runs past the end of the data";
+      return false;
+    }
+    at += 8 + static_cast<size_t>(len) + (len & 1);
+  }
+  return true;
+}
+}  // namespace
+
 bool AudioMixer::Decode(const std::vector<uint8_t>& bytes, PcmBuffer& out, std::string& error) {
   if (bytes.empty()) {
     error = "no data";
     return false;
   }
+  const auto format = AudioClip::Sniff(bytes);
+  if (format == AudioClip::Format::Unknown) {
+    error = "not OGG or WAV data";
+    return false;
+  }
+  if (format == AudioClip::Format::Wav && !WavChunksFit(bytes, error)) return false;
   if (!Get().Open()) {
     error = "no audio device";
     return false;
   }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+  // Closed here: SDL_mixer 2.6 does not close the source on every failed load.
+  Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+  if (rw) SDL_RWclose(rw);
   if (!chunk) {
     error = Mix_GetError();
     return false;

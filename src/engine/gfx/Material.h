@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/core/TypeInfo.h"
@@ -35,7 +36,15 @@ class Material final : public Object {
   // The blend's name as scripts see it: "Sprites/Default" or "Sprites/Additive".
   std::string shaderName() const;
 
+  // Shader keywords: names a material switches on (kept and copied; the
+  // sprite batch's two blends read none of them yet).
+  const std::vector<std::string>& shaderKeywords() const { return keywords_; }
+  void EnableKeyword(const std::string& key);
+  void DisableKeyword(const std::string& key);
+  bool IsKeywordEnabled(const std::string& key) const;
+
  private:
+  std::vector<std::string> keywords_;
   BlendMode blendMode_;
   Color color_ = Color::White();
 };

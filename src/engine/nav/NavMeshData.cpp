@@ -167,8 +167,16 @@ std::shared_ptr<NavMeshData> NavMeshData::FromBytes(const uint8_t* data, size_t 
   const uint32_t count = r.Get<uint32_t>();
   for (float f : {p.origin[0], p.origin[1], p.origin[2], p.tileWidth, p.tileHeight})
     if (!std::isfinite(f)) return Fail(error, "parameters are not finite numbers"), nullptr;
+  // Detour's 32-bit polygon references keep at least 10 salt bits: tile and
+  // polygon bits together at most 22 (the builder gives a 1- or 2-tile mesh 21
+  // polygon bits).
+  auto bits = [](int32_t v) {
+    int b = 0;
+    while (b < 31 && (int64_t{1} << b) < v) ++b;
+    return b;
+  };
   if (!(p.tileWidth > 0) || !(p.tileHeight > 0) || p.maxTiles < 1 || p.maxPolys < 1 || p.maxTiles > (1 << 20) ||
-      p.maxPolys > (1 << 20))
+      p.maxPolys > (1 << 22) || bits(p.maxTiles) + bits(p.maxPolys) > 22)
     return Fail(error, "parameters out of range"), nullptr;
   if (count > static_cast<uint32_t>(p.maxTiles)) return Fail(error, "more tiles than the mesh allows"), nullptr;
   std::vector<std::vector<uint8_t>> tiles;

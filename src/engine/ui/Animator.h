@@ -68,6 +68,8 @@ class Animator : public Component {
   void Rebind();
   AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer = 0) const;
   bool HasState(std::string_view name) const;
+  // True until the machine has left its default state (also before its first step).
+  bool InDefaultState() const { return !controller_ || state_ < 0 || state_ == controller_->defaultState; }
 
   // Moves the state machine on by `seconds` (Update does this with the
   // frame delta).

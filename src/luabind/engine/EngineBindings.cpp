@@ -31,6 +31,7 @@ void BindEngineClasses() {
   ORV_BIND_ENGINE_CLASS(Renderer);
   ORV_BIND_ENGINE_CLASS(SpriteRenderer);
   ORV_BIND_ENGINE_CLASS(LineRenderer);
+  ORV_BIND_ENGINE_CLASS(ParticleSystem);
   ORV_BIND_ENGINE_CLASS(SortingLayer);
   ORV_BIND_ENGINE_CLASS(SortingGroup);
   ORV_BIND_ENGINE_CLASS(ScreenCapture);

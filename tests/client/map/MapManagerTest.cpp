@@ -241,6 +241,7 @@ TEST_F(MapManagerTest, MapFilesArriveAsAssets) {
   MapManager::OnNavMeshAsset("Map_Block_1001_NavmeshData.asset",
                              std::make_shared<engine::NavMeshAsset>("n", prebuilt));
   EXPECT_TRUE(MapManager::bIsNavmeshReady);
+  EXPECT_FALSE(log().Contains(engine::LogLevel::Error, "Navmesh Error")) << "a one-tile mesh's own data passes its check";
 
   // A text where navigation data belongs: an error, then built from the grid.
   MapManager::bIsNavmeshReady = false;

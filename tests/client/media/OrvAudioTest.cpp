@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 #include "client/core/Settings.h"
 #include "client/resources/OrvResource.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/audio/FedCaptureSource.h"
+#include "engine/audio/Microphone.h"
 #include "engine/web/WebRequest.h"
 #include "support/HttpTestServer.h"
 #include "support/ScriptTests.h"
@@ -278,3 +282,137 @@ TEST_F(OrvAudioScriptTest, ScriptsCompressPlayAndSwitch) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<float> ReadMonoWav16(const std::string& path) {
+  const std::string b = test::ReadFile(path);
+  std::vector<float> out;
+  for (size_t i = 12; i + 8 <= b.size();) {
+    const uint32_t len = static_cast<uint8_t>(b[i + 4]) | static_cast<uint8_t>(b[i + 5]) << 8 |
+                         static_cast<uint8_t>(b[i + 6]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(b[i + 7])) << 24;
+    if (b.compare(i, 4, "data") == 0) {
+      for (size_t k = i + 8; k + 1 < b.size() && k < i + 8 + len; k += 2)
+        out.push_back(static_cast<int16_t>(static_cast<uint8_t>(b[k]) | static_cast<uint8_t>(b[k + 1]) << 8) / 32768.0f);
+      break;
+    }
+    i += 8 + len + (len & 1);
+  }
+  return out;
+}
+
+void WriteMonoWav16(const std::string& path, const std::vector<float>& s, int rate) {
+  std::string b = WavBytes(0, rate);  // the header, then patched sizes
+  b.resize(44);
+  auto at = [&](size_t off, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[off + i] = static_cast<char>(v >> (8 * i));
+  };
+  at(4, 36 + static_cast<uint32_t>(s.size()) * 2);
+  at(40, static_cast<uint32_t>(s.size()) * 2);
+  for (float v : s) {
+    const auto x = static_cast<uint16_t>(static_cast<int16_t>(std::lrint(std::clamp(v, -1.0f, 1.0f) * 32767)));
+    b.push_back(static_cast<char>(x & 0xFF));
+    b.push_back(static_cast<char>(x >> 8));
+  }
+  test::WriteFile(path, b);
+}
+
+// "RMS lev dB" of `sox FILE -n stats`.
+double SoxRmsDb(const std::string& file) {
+  std::string out;
+  if (test::RunCommand("sox '" + file + "' -n stats", &out) != 0) return 0;
+  const auto at = out.find("RMS lev dB");
+  return at == std::string::npos ? 0 : std::stod(out.substr(at + 10));
+}
+
+}  // namespace
+
+// A clip spoken by espeak-ng goes in as the microphone's input, is recorded
+// at 8000 Hz, compressed, uploaded, downloaded, played and mixed to a file;
+// sox resamples both ends to 8000 Hz mono and measures the residual.
+TEST_F(VoiceServerTest, ASpokenClipSurvivesTheWholeVoicePath) {
+  if (test::RunCommand("command -v espeak-ng && command -v sox") != 0) GTEST_SKIP() << "espeak-ng or sox missing";
+  test::TempDir dir;
+  const auto spoken = (dir / "spoken.wav").string();
+  ASSERT_EQ(test::RunCommand("espeak-ng -s 150 -w '" + spoken + "' 'Meet me by the fountain at noon, and bring the map.'"), 0);
+
+  // The microphone: a device at the mixer's 48 kHz hearing the spoken clip.
+  auto mic = std::make_shared<engine::FedCaptureSource>(engine::AudioMixer::kFrequency);
+  engine::Microphone::SetCaptureSource(mic);
+  const std::string wav = test::ReadFile(spoken);
+  ASSERT_TRUE(mic->FeedClip({wav.begin(), wav.end()}));
+  const double seconds = static_cast<double>(mic->pending()) / engine::AudioMixer::kFrequency;
+  auto recording = engine::Microphone::Start("", false, static_cast<int>(std::ceil(seconds)), OrvAudio::RecordFrequency);
+  ASSERT_TRUE(recording);
+  runFrames(1);
+  engine::Microphone::End("");
+
+  const std::string php = "/QDX//TW/Voice/microphone.php";
+  server_->SetFile(php, "9");
+  int32_t count = -1;
+  lua::Callback done(lua::Callback::Native([&](const lua::Args& a) { count = static_cast<int32_t>(a.at(0).asInt()); }));
+  ASSERT_TRUE(OrvAudio::UploadVoice("1", "2", "spoken.spx", recording, done, {}));
+  ASSERT_TRUE(pump([&] { return count >= 0; }));
+  // What the server received becomes what it hands out.
+  const std::string body = server_->Requests().back().body;
+  const std::string head = "filename=\"spoken.spx\"\r\nContent-Type: application/octet-stream\r\n\r\n";
+  const size_t from = body.find(head) + head.size();
+  const size_t to = body.find("\r\n--", from);
+  ASSERT_NE(to, std::string::npos);
+  server_->SetFile("/QDX//TW/Voice/spoken.spx", body.substr(from, to - from));
+
+  OrvAudio::DownloadVoice("1", "2", "spoken.spx", count);
+  ASSERT_TRUE(pump([] { return !OrvAudio::soundTable[OrvAudio::VoiceId].empty(); }));
+  const auto out = (dir / "played.wav").string();
+  engine::AudioMixer::Get().BeginOutputCapture(out);
+  std::vector<float> buf(static_cast<size_t>(2 * engine::AudioMixer::kFrequency * (std::ceil(seconds) + 0.5)));
+  engine::AudioMixer::Get().Render(buf);
+  ASSERT_TRUE(engine::AudioMixer::Get().EndOutputCapture());
+
+  const auto ref8 = (dir / "ref8k.wav").string(), got8 = (dir / "got8k.wav").string();
+  ASSERT_EQ(test::RunCommand("sox '" + spoken + "' -r 8000 -c 1 -b 16 '" + ref8 + "'"), 0);
+  ASSERT_EQ(test::RunCommand("sox '" + out + "' -r 8000 -c 1 -b 16 '" + got8 + "'"), 0);
+  // The recording was normalised and the codec and filters delay it a little:
+  // take the lag and the gain that fit best, then let sox measure the rest.
+  auto snrOf = [&](const std::string& gotFile, const std::string& tag, int& bestLag) {
+    const auto ref = ReadMonoWav16(ref8), got = ReadMonoWav16(gotFile);
+    double best = -1e30;
+    for (int lag = -200; lag <= 400; ++lag) {
+      double c = 0;
+      for (size_t i = 0; i < ref.size(); ++i) {
+        const long j = static_cast<long>(i) + lag;
+        if (j >= 0 && j < static_cast<long>(got.size())) c += ref[i] * got[static_cast<size_t>(j)];
+      }
+      if (c > best) best = c, bestLag = lag;
+    }
+    std::vector<float> aligned(ref.size(), 0.0f);
+    for (size_t i = 0; i < ref.size(); ++i) {
+      const long j = static_cast<long>(i) + bestLag;
+      if (j >= 0 && j < static_cast<long>(got.size())) aligned[i] = got[static_cast<size_t>(j)];
+    }
+    double rg = 0, gg = 0;
+    for (size_t i = 0; i < ref.size(); ++i) rg += ref[i] * aligned[i], gg += aligned[i] * aligned[i];
+    if (gg <= 0) return -100.0;
+    for (float& v : aligned) v = static_cast<float>(v * rg / gg);
+    const auto al = (dir / (tag + "-aligned.wav")).string(), diff = (dir / (tag + "-diff.wav")).string();
+    WriteMonoWav16(al, aligned, 8000);
+    if (test::RunCommand("sox -m -v 1 '" + ref8 + "' -v -1 '" + al + "' '" + diff + "'") != 0) return -100.0;
+    return SoxRmsDb(ref8) - SoxRmsDb(diff);
+  };
+  int lag = 0, refLag = 0;
+  const double snr = snrOf(got8, "voice", lag);
+  // The reference: the same 8 kHz speech through speexenc and speexdec at the same quality.
+  double refSnr = -100;
+  if (test::RunCommand("speexenc --quiet --narrowband --quality 5 '" + ref8 + "' '" + (dir / "ref.spx").string() +
+                       "' && speexdec --quiet '" + (dir / "ref.spx").string() + "' '" +
+                       (dir / "refdec.wav").string() + "'") == 0)
+    refSnr = snrOf((dir / "refdec.wav").string(), "reference", refLag);
+  std::printf("voice path SNR against the spoken original: %.2f dB (lag %d samples at 8 kHz); "
+              "speexenc/speexdec on the same speech: %.2f dB (lag %d)\n",
+              snr, lag, refSnr, refLag);
+  RecordProperty("snr_db", std::to_string(snr));
+  RecordProperty("reference_snr_db", std::to_string(refSnr));
+  EXPECT_GT(snr, 3.0);
+  // Resampling and mixing on the way cost little next to the codec itself.
+  if (refSnr > -100) EXPECT_GT(snr, refSnr - 1.5);
+}

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "client/ui/UIEvent.h"
+#include "client/ui/UIEventDrag.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/gfx/Sprite.h"
+#include "engine/gfx/Texture.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "support/ScriptTests.h"
@@ -61,6 +64,83 @@ TEST_F(UIEventTest, PointerEventsRaiseTheirKindsInRegistrationOrder) {
   calls.clear();
   es->SimulateClick({10, 10});
   EXPECT_TRUE(calls.empty()) << "a click beside the widget";
+}
+
+TEST_F(UIEventTest, PressFeedbackScalesRecoloursAndSwapsTheSpriteThenRestores) {
+  setFrameSeconds(0.05);
+  hub->clickScale = true;
+  hub->enabledImageChange = true;
+  auto tex = Texture::Create(4, 4);
+  auto normal = Sprite::Create(tex, {0, 0, 4, 4}, {0.5f, 0.5f});
+  auto pressed = Sprite::Create(tex, {0, 0, 2, 2}, {0.5f, 0.5f});
+  auto* img = hub->gameObject()->GetComponent<Image>();
+  img->setSprite(normal);
+  hub->sprite_Press = pressed;
+  runFrames(1);  // Start: the normal scale and sprite are taken
+  es->SimulatePointerDown({400, 300});
+  EXPECT_EQ(img->color(), hub->Presscolor);
+  EXPECT_EQ(img->sprite(), pressed);
+  runFrames(1);
+  EXPECT_NEAR(hub->transform()->localScale().x, 1.05f, 1e-4);  // half of 0.1 s, linear
+  runFrames(2);
+  EXPECT_NEAR(hub->transform()->localScale().x, 1.1f, 1e-4);
+  es->SimulatePointerUp({400, 300});
+  EXPECT_EQ(img->color(), Color::White());
+  EXPECT_EQ(img->sprite(), normal);
+  runFrames(3);
+  EXPECT_NEAR(hub->transform()->localScale().x, 1.0f, 1e-4);
+}
+
+TEST_F(UIEventTest, ClickSoundOnlyForIdsOneTo65535) {
+  std::vector<int> played;
+  auto keep = UIEvent::playClickSound;
+  UIEvent::playClickSound = [&](int id) { played.push_back(id); };
+  for (int id : {0, 70000, 1, 65535, -3}) {
+    hub->clickAudioId = id;
+    Click();
+  }
+  UIEvent::playClickSound = keep;
+  EXPECT_EQ(played, (std::vector<int>{1, 65535}));
+}
+
+TEST_F(UIEventTest, PassingClickEventReachesTheWidgetUnderneathAsSubmitThenClick) {
+  // A second widget under the first (created earlier, so drawn below it).
+  auto* canvasT = hub->transform()->parent();
+  RectTransform* below = RectTransform::Create("below", canvasT);
+  below->setSizeDelta({200, 200});
+  below->gameObject()->AddComponent<Image>();
+  below->SetSiblingIndex(0);
+  auto* under = below->gameObject()->AddComponent<UIEvent>();
+  under->SetListener(EventTriggerType::Submit, [&](UIEvent&) { calls.push_back("under submit"); });
+  under->SetListener(EventTriggerType::PointerClick, [&](UIEvent&) { calls.push_back("under click"); });
+  under->SetListener(EventTriggerType::PointerDown, [&](UIEvent&) { calls.push_back("under down"); });
+  hub->SetListener(EventTriggerType::PointerClick, [&](UIEvent&) { calls.push_back("top click"); });
+  Click();
+  EXPECT_EQ(calls, std::vector<std::string>{"top click"});
+  calls.clear();
+  hub->passingClickEvent = true;
+  Click();
+  EXPECT_EQ(calls, (std::vector<std::string>{"under down", "top click", "under submit", "under click"}));
+}
+
+TEST_F(UIEventTest, DragsAreDeliveredOnlyWithADragListenerAtStart) {
+  PointerEventData d;
+  hub->SetListener(EventTriggerType::EndDrag, [&](UIEvent&) { calls.push_back("end drag"); });
+  runFrames(1);
+  hub->SetListener(EventTriggerType::Drag, [&](UIEvent&) { calls.push_back("drag"); });
+  hub->OnDrag(d);
+  hub->OnEndDrag(d);
+  hub->OnEndEdit();
+  EXPECT_EQ(calls, std::vector<std::string>{"end drag"});
+  EXPECT_EQ(hub->eventData, nullptr);  // OnEndEdit carries none
+  EXPECT_EQ(hub->gameObject()->GetComponent<UIEventDrag>(), nullptr);  // drags go on to the parents
+
+  auto* other = RectTransform::Create("dragged", hub->transform()->parent())->gameObject()->AddComponent<UIEvent>();
+  other->SetListener(EventTriggerType::Drag, [&](UIEvent&) { calls.push_back("other drag"); });
+  runFrames(1);
+  ASSERT_NE(other->gameObject()->GetComponent<UIEventDrag>(), nullptr);
+  other->gameObject()->GetComponent<UIEventDrag>()->OnDrag(d);
+  EXPECT_EQ(calls.back(), "other drag");
 }
 
 TEST_F(UIEventTest, TheSameActionIsRegisteredOnce) {

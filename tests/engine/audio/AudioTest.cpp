@@ -98,6 +98,14 @@ TEST_F(AudioTest, BytesThatAreNoSoundLogAndPlayNothing) {
   auto* src = Source(clip);
   src->Play();
   EXPECT_FALSE(src->isPlaying());
+
+  // A data chunk that claims more than the file holds is refused before any
+  // decoder allocates what it claims.
+  auto bytes = Wav(Tone(440, 8000, 100), 8000);
+  for (int i = 40; i < 44; ++i) bytes[static_cast<size_t>(i)] = 0xFF;
+  auto huge = std::make_shared<AudioClip>("huge", bytes);
+  EXPECT_FALSE(huge->LoadAudioData());
+  EXPECT_TRUE(log().Contains(LogLevel::Error, "AudioClip huge does not decode: a WAV chunk runs past the end"));
 }
 
 TEST_F(AudioTest, VolumeMutePitchLoopAndDelayShapeTheMix) {

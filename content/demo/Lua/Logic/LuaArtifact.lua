@@ -5,7 +5,10 @@
 local Greeter = require("Logic/Demo/Greeter")
 local GameServer = require("Logic/Demo/GameServer")
 local Characters = require("Logic/Demo/Characters")
+local Login = require("Logic/Demo/Login")
 local Chat = require("Logic/Demo/Chat")
+local Media = require("Logic/Demo/Media")
+local Map = require("Logic/Demo/Map")
 local Widgets = require("Logic/Demo/Widgets")
 
 LuaArtifact = LuaArtifact or {}
@@ -67,7 +70,10 @@ local function OnBundles()
   OrvResource.LoadRes("hero", "demo", OnHero)
   OrvResource.LoadRes("badge", "demo", OnBadge)
   OrvResource.LoadData("demo_items", OnItems, "rows")
+  Login.Start()
   Chat.Start()
+  Media.Start()
+  Map.Start()
   Widgets.Start()
 end
 
@@ -94,6 +100,7 @@ end
 function LuaArtifact.Update()
   frames = frames + 1
   Characters.Update(Time.deltaTime)
+  Map.Update(Time.deltaTime)
   if frames == 1 then
     Debug.Log("Demo: first LuaArtifact.Update")
   end
