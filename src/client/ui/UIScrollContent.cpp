@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "client/ui/UIScrollContent.h"
 
+#include "client/ui/UIScrollOnCenter.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -41,8 +43,7 @@ void UIScrollContent::Awake() {
         scrollRectTransform = dynamic_cast<engine::RectTransform*>(t);
       }
     if (!scrollOnCenter)
-      for (const auto& c : t->gameObject()->components())
-        if (c->TypeName() == "UIScrollOnCenter") scrollOnCenter = c.get();
+      if (auto* c = t->gameObject()->GetComponent<UIScrollOnCenter>()) scrollOnCenter = c;
   }
   if (engine::RectTransform* v = scrollRectTransform.get()) defaultRect = v->rect();
   engine::RectTransform* c = content();
@@ -99,6 +100,7 @@ void UIScrollContent::Initialize(int count) {
   if (onInitialize) onInitialize(items());
   UpdateContent(true, 0);
   UpdatePosition(true, true);
+  if (UIScrollOnCenter* c = scrollOnCenter.get()) c->Initialize(maxCount, 0);
 }
 
 void UIScrollContent::UpdateContent(bool resetPosition, int dataIndex) {
@@ -169,6 +171,7 @@ void UIScrollContent::Reset(int count, int dataIndex) {
   maxCount = count;
   UpdateContent(true, dataIndex);
   UpdatePosition(true, false);
+  if (UIScrollOnCenter* c = scrollOnCenter.get()) c->Initialize(maxCount, dataIndex);
 }
 
 void UIScrollContent::Refresh() { UpdatePosition(true, false); }

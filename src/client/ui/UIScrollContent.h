@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/ui/Rect.h"
 
 namespace orv::engine {
@@ -42,7 +43,7 @@ class UIScrollContent : public engine::Component {
   engine::Handle<engine::ScrollRect> scrollRect;
   engine::Handle<engine::RectTransform> scrollRectTransform;
   engine::Handle<engine::RectTransform> scrollItem;
-  engine::Handle<engine::Component> scrollOnCenter;  // a UIScrollOnCenter, when one is above
+  engine::Handle<UIScrollOnCenter> scrollOnCenter;  // found among the parents, or none
   OnInitialize onInitialize;
   OnItemChange onItemChange;
   OnRootChange onRootChange;

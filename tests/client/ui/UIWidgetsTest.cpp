@@ -13,6 +13,7 @@
 #include "client/ui/UILoopScrollItem.h"
 #include "client/ui/UILoopScrollRect.h"
 #include "client/ui/UIScrollContent.h"
+#include "client/ui/UIScrollOnCenter.h"
 #include "client/ui/UISliderColor.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
@@ -173,6 +174,51 @@ TEST_F(UIScrollContentTest, APoolFitsTheViewAndHidesWhatIsBeyondTheData) {
   grid->spacing = {0, 100};
   grid->Initialize(10);
   EXPECT_TRUE(log().Contains(LogLevel::Error, "UIScrollContent Initialize spacing.x is zezor !!"));
+}
+
+TEST_F(UIWidgetsTest, CarouselCountsPagesGlidesToThemAndMarksThem) {
+  // One row, two columns in view, seven items: pages 0..5.
+  RectTransform* view = Rect("carousel", canvas->transform(), {200, 100});
+  auto* sr = view->gameObject()->AddComponent<ScrollRect>();
+  sr->vertical = false;
+  auto* pages = view->gameObject()->AddComponent<UIScrollOnCenter>();
+  RectTransform* dots = Rect("dots", view, {100, 10});
+  Rect("Point", dots, {8, 8})->gameObject()->AddComponent<Image>();
+  RectTransform* marks = Rect("marks", view, {200, 10});
+  Rect("Image_Prev", marks, {8, 8});
+  Rect("Image_Next", marks, {8, 8});
+  pages->pagePoint = dots;
+  pages->pageSwitch = marks;
+  RectTransform* content = Rect("content", view, {0, 100});
+  content->setAnchors({0, 0}, {0, 1});
+  content->setPivot({0, 0.5f});
+  Rect("item", content, {100, 100})->gameObject()->AddComponent<Image>();
+  auto* grid = content->gameObject()->AddComponent<UIScrollContent>();
+  grid->spacing = {100, 100};
+  std::vector<int> told;
+  pages->onUpdatePage = [&](int p) { told.push_back(p); };
+  grid->Initialize(7);
+  EXPECT_EQ(pages->maxPage, 6);
+  EXPECT_EQ(pages->image_PagePoints.size(), 6u);
+  EXPECT_FALSE(pages->image_Prev->activeSelf());
+  EXPECT_TRUE(pages->image_Next->activeSelf());
+
+  pages->SetCurrentPage(9);
+  EXPECT_EQ(pages->currentPage, 5) << "clamped to the last page";
+  EXPECT_FALSE(pages->image_Next->activeSelf());
+  EXPECT_EQ(pages->image_PagePoints[5]->color(), Color::FromBytes(160, 190, 240, 255));
+  EXPECT_EQ(pages->image_PagePoints[0]->color(), Color::White());
+  runFrames(60);
+  EXPECT_FLOAT_EQ(content->anchoredPosition().x, -500.0f) << "glided and snapped";
+  EXPECT_FALSE(pages->lerpToCenter);
+
+  // A drag of 30 to the right turns back one page: 30 + the check offset 25 is past half a page.
+  PointerEventData e;
+  pages->OnBeginDrag(e);
+  content->setAnchoredPosition({-470, 0});
+  pages->OnEndDrag(e);
+  EXPECT_EQ(pages->currentPage, 4);
+  EXPECT_EQ(told.back(), 4);
 }
 
 class UIWidgetsScriptTest : public test::ScriptHostTest {};
