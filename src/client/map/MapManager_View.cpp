@@ -137,7 +137,7 @@ void MapManager::ShowBlockLine() {
     cols.emplace_back(x, back ? -H : 0, z);
     cols.emplace_back(x, back ? 0 : -H, z);
   }
-  const engine::Color green(0, 1, 0, 1), red(1, 0, 0, 1);
+  const engine::Color green{0, 1, 0, 1}, red{1, 0, 0, 1};
   strip(rows, green);
   strip(cols, green);
   // A cross over each blocked cell: per run of blocked cells in a row, one
