@@ -56,7 +56,7 @@ engine::GameObject* MakePicture(const engine::ObjectTemplate* tmpl, engine::Tran
 std::shared_ptr<engine::Sprite> MapWallPaper::PictureOf(const std::shared_ptr<engine::Object>& asset) {
   if (auto s = std::dynamic_pointer_cast<engine::Sprite>(asset)) return s;
   if (auto t = std::dynamic_pointer_cast<engine::Texture>(asset))
-    return engine::Sprite::Create(t, engine::Rect(0, 0, static_cast<float>(t->width()), static_cast<float>(t->height())),
+    return engine::Sprite::Create(t, engine::Rect{0, 0, static_cast<float>(t->width()), static_cast<float>(t->height())},
                                   {0.5f, 0.5f}, 100.0f, t->name());
   return nullptr;
 }
