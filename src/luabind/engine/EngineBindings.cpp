@@ -70,6 +70,8 @@ void BindEngineClasses() {
   ORV_BIND_ENGINE_CLASS(Sequence);
   ORV_BIND_ENGINE_CLASS(Animator);
   ORV_BIND_ENGINE_CLASS(AnimatorController);
+  ORV_BIND_ENGINE_CLASS(BoxCollider);
+  ORV_BIND_ENGINE_CLASS(PhysicsRaycaster);
 }
 
 }  // namespace orv::lua

@@ -10,6 +10,7 @@ local Chat = require("Logic/Demo/Chat")
 local Media = require("Logic/Demo/Media")
 local Map = require("Logic/Demo/Map")
 local Widgets = require("Logic/Demo/Widgets")
+local Roles = require("Logic/Demo/Roles")
 
 LuaArtifact = LuaArtifact or {}
 
@@ -94,6 +95,7 @@ function LuaArtifact.Initialize()
   -- the persistent data folder as they arrive. Only what changed is fetched.
   local folder = "TW/" .. OrvResource.resourceVersion .. "/BasePackage/"
   OrvResource.DownLoadUpdateUrl(folder, "BasePackageList.txt", true, false, nil, "", OnBasePackage, { "the base package" })
+  Roles.Start()
   Characters.Start()
 end
 
