@@ -5,6 +5,9 @@
 // loop list glue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "client/ui/UIInputField.h"
 #include "client/ui/UILoopScrollItem.h"
 #include "client/ui/UILoopScrollRect.h"
+#include "client/ui/UIScrollCalendar.h"
 #include "client/ui/UIScrollContent.h"
 #include "client/ui/UIScrollOnCenter.h"
 #include "client/ui/UISliderColor.h"
@@ -219,6 +223,94 @@ TEST_F(UIWidgetsTest, CarouselCountsPagesGlidesToThemAndMarksThem) {
   pages->OnEndDrag(e);
   EXPECT_EQ(pages->currentPage, 4);
   EXPECT_EQ(told.back(), 4);
+}
+
+class UIScrollCalendarTest : public UIWidgetsTest {
+ protected:
+  void SetUp() override {
+    UIWidgetsTest::SetUp();
+    RectTransform* rt = Rect("calendar", canvas->transform(), {300, 200});
+    GameObject* wheels[3];
+    const char* names[3] = {"Year", "Month", "Day"};
+    for (int i = 0; i < 3; ++i) {
+      RectTransform* w = Rect(names[i], rt, {100, 200});
+      Rect("Label", w, {100, 30})->gameObject()->AddComponent<Text>();
+      wheels[i] = w->gameObject();
+    }
+    // The wheels are set before the picker wakes, as a template sets them.
+    rt->gameObject()->SetActive(false);
+    cal = rt->gameObject()->AddComponent<UIScrollCalendar>();
+    cal->year = wheels[0];
+    cal->month = wheels[1];
+    cal->day = wheels[2];
+    rt->gameObject()->SetActive(true);
+    cal->nowYear = 2026;
+    cal->Initialize(2024, 1, 31, 1, 100, [this](int y, int m, int d) { changes.push_back({y, m, d}); });
+  }
+  std::vector<std::string> Shown(UIScrollCalendar::Controller* c) {
+    std::vector<std::pair<float, std::string>> byY;
+    for (const auto& t : c->labels()) byY.emplace_back(t->rectTransform()->anchoredPosition().y, t->text());
+    std::sort(byY.begin(), byY.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::string> out;
+    for (const auto& [y, s] : byY) out.push_back(s);
+    return out;  // top to bottom
+  }
+  UIScrollCalendar* cal = nullptr;
+  std::vector<std::array<int, 3>> changes;
+};
+
+TEST_F(UIScrollCalendarTest, WheelsShowTheDateAndTheDaysFollowTheMonth) {
+  auto* year = cal->yearController.get();
+  auto* month = cal->monthController.get();
+  auto* day = cal->dayController.get();
+  ASSERT_TRUE(year && month && day);
+  EXPECT_EQ(year->Number, 2024);
+  EXPECT_EQ(day->NumberMax, 31);
+  EXPECT_EQ(day->Number, 31);
+  EXPECT_EQ(Shown(month), (std::vector<std::string>{"12", "1", "2", "3"}));
+  EXPECT_EQ(Shown(year)[1], "2024");
+  // A year later than this one becomes this one.
+  cal->Initialize(2030, 5, 1, 1, 100, nullptr);
+  EXPECT_EQ(cal->yearController->Number, 2026);
+  cal->Initialize(2024, 1, 31, 1, 100, [this](int y, int m, int d) { changes.push_back({y, m, d}); });
+
+  // Dragging the month wheel up by one label: February (leap year) has 29 days.
+  PointerEventData e;
+  e.position = {150, 300};
+  month->OnBeginDrag(e);
+  e.position = {150, 350};
+  month->OnDrag(e);
+  month->OnEndDrag(e);
+  EXPECT_EQ(month->Number, 2);
+  EXPECT_EQ(day->NumberMax, 29);
+  EXPECT_EQ(day->Number, 29);
+  ASSERT_FALSE(changes.empty());
+  EXPECT_EQ(changes.back(), (std::array<int, 3>{2024, 2, 29}));
+}
+
+TEST_F(UIScrollCalendarTest, DraggingDownPastJanuaryShowsDecemberAboveAndSnaps) {
+  auto* month = cal->monthController.get();
+  cal->ResetDays(2024, 1, 1);
+  PointerEventData e;
+  e.position = {150, 300};
+  month->OnBeginDrag(e);
+  e.position = {150, 240};  // down by 60: December nears the centre
+  month->OnDrag(e);
+  month->OnEndDrag(e);
+  EXPECT_EQ(month->Number, 12);
+  const auto shown = Shown(month);
+  // Top to bottom: the two labels that wrapped to the top show October and
+  // November above December, then January.
+  EXPECT_EQ(shown, (std::vector<std::string>{"10", "11", "12", "1"}));
+  runFrames(1);
+  EXPECT_FLOAT_EQ(month->resetPosition, -9.5f);
+  EXPECT_FLOAT_EQ(month->labels()[0]->rectTransform()->anchoredPosition().y, -9.5f);
+  runFrames(24);  // 10 units at 0.5 a frame
+  EXPECT_EQ(month->resetPosition, 0.0f);
+  bool centred = false;
+  for (const auto& t : month->labels())
+    centred = centred || (t->text() == "12" && std::fabs(t->rectTransform()->anchoredPosition().y) < 1e-3f);
+  EXPECT_TRUE(centred);
 }
 
 class UIWidgetsScriptTest : public test::ScriptHostTest {};
