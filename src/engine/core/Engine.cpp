@@ -222,8 +222,23 @@ bool Engine::HasFrameHook(int id) const {
 }
 
 void Engine::RunFrameHooks(const std::vector<std::pair<int, FrameHook>>& list) {
-  // A hook may add or remove hooks: walk a copy.
-  auto hooks = list;
+  // A hook may add or remove hooks: walk a copy, kept from frame to frame so
+  // that a frame allocates nothing for it (a hook that runs the hooks again
+  // gets a copy of its own).
+  std::vector<std::pair<int, FrameHook>> local;
+  auto& hooks = hookScratchInUse_ ? local : hookScratch_;
+  const bool outer = !hookScratchInUse_;
+  hookScratchInUse_ = true;
+  hooks.assign(list.begin(), list.end());
+  struct Release {
+    Engine* e;
+    bool outer;
+    ~Release() {
+      if (!outer) return;
+      e->hookScratch_.clear();
+      e->hookScratchInUse_ = false;
+    }
+  } release{this, outer};
   for (auto& [id, hook] : hooks) {
     try {
       hook();

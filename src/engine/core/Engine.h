@@ -143,6 +143,8 @@ class Engine {
   std::vector<std::pair<int, EventHandler>> eventHandlers_;
   std::vector<std::pair<int, FrameHook>> frameHooks_;
   std::vector<std::pair<int, FrameHook>> preRenderHooks_;
+  std::vector<std::pair<int, FrameHook>> hookScratch_;  // RunFrameHooks' copy of a list
+  bool hookScratchInUse_ = false;
   int nextHandlerId_ = 1;
   int targetFrameRate_ = 30;
   long fixedSteps_ = 0;

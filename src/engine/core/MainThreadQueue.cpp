@@ -33,12 +33,12 @@ void MainThreadQueue::Post(Work work) {
 
 size_t MainThreadQueue::Drain() {
   ORV_ASSERT_MAIN_THREAD();
+  // An idle frame allocates nothing: an empty deque still takes memory.
+  std::unique_lock lock(Q().mutex);
+  if (Q().items.empty()) return 0;
   std::deque<Work> batch;
-  {
-    std::lock_guard lock(Q().mutex);
-    if (Q().items.empty()) return 0;
-    batch.swap(Q().items);
-  }
+  batch.swap(Q().items);
+  lock.unlock();
   // Run outside the lock: a closure may post more (for the next frame).
   for (Work& w : batch) {
     try {

@@ -164,12 +164,25 @@ void RenderList::DrawCamera(RenderDevice& device, Camera& cam, bool skipClear) {
   batch_.Flush();
 }
 
+namespace {
+// A stable insertion sort: the camera and overlay lists are a handful of
+// entries, and std::stable_sort would take a scratch buffer every frame.
+template <class T, class Less>
+void StableSortSmall(std::vector<T>& v, Less less) {
+  for (size_t i = 1; i < v.size(); ++i) {
+    T x = v[i];
+    size_t j = i;
+    for (; j > 0 && less(x, v[j - 1]); --j) v[j] = v[j - 1];
+    v[j] = x;
+  }
+}
+}  // namespace
+
 void RenderList::Draw(RenderDevice& device) {
   SDL_Renderer* sdl = device.renderer();
   drawing_ = true;
   drawOrder_ = cameras_;
-  std::stable_sort(drawOrder_.begin(), drawOrder_.end(),
-                   [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
+  StableSortSmall(drawOrder_, [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
   // The first camera's clear can be the frame's clear when it covers the screen.
   bool firstClears = false;
   Color clear = Color::Black();
@@ -185,8 +198,8 @@ void RenderList::Draw(RenderDevice& device) {
   }
   device.BeginFrame(clear);
   overlayOrder_ = overlays_;
-  std::stable_sort(overlayOrder_.begin(), overlayOrder_.end(),
-                   [](const OverlayPass* a, const OverlayPass* b) { return a->overlayOrder() < b->overlayOrder(); });
+  StableSortSmall(overlayOrder_,
+                  [](const OverlayPass* a, const OverlayPass* b) { return a->overlayOrder() < b->overlayOrder(); });
   if (sdl) {
     for (size_t i = 0; i < drawOrder_.size(); ++i) DrawCamera(device, *drawOrder_[i], i == 0 && firstClears);
     SDL_RenderSetViewport(sdl, nullptr);
