@@ -4,8 +4,6 @@
 #include "client/resources/OrvResource.h"
 #include "client/resources/ResourceText.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,8 +26,7 @@
 #include "engine/core/Log.h"
 #include "engine/io/SafePath.h"
 #include "engine/platform/Application.h"
-
-extern char** environ;
+#include "engine/platform/DesktopShare.h"
 
 namespace orv {
 
@@ -388,36 +385,13 @@ void OrvResource::OnConfigLoaded(const std::string& configText) {
 }
 
 bool OpenStoreAddress(const std::string& url) {
-  auto starts = [&](const char* p) {
-    const size_t n = std::char_traits<char>::length(p);
-    if (url.size() <= n) return false;
-    for (size_t i = 0; i < n; ++i)
-      if (std::tolower(static_cast<unsigned char>(url[i])) != p[i]) return false;
-    return true;
-  };
-  if (!starts("http://") && !starts("https://")) {
-    Log::Error("Store address refused (not http or https): " + url);
+  // The address comes from the server: only a plain web address reaches the
+  // desktop's opener (started without a shell).
+  if (!engine::DesktopShare::IsWebUrl(url)) {
+    Log::Error("Store address refused (not an http or https address, or with spaces or control characters)");
     return false;
   }
-  for (unsigned char c : url)
-    if (c < 0x20 || c == 0x7f) {
-      Log::Error("Store address refused (control character)");
-      return false;
-    }
-  std::string prog = "xdg-open";
-  std::string arg = url;
-  char* argv[] = {prog.data(), arg.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
-    Log::Error("Cannot start xdg-open for the store address");
-    return false;
-  }
-  // The opener hands the address over and exits; reap it without holding the frame.
-  std::thread([pid] {
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }).detach();
-  return true;
+  return engine::DesktopShare::OpenUrl(url);
 }
 
 // ---------------------------------------------------------------- lists
