@@ -3,6 +3,10 @@
 // scripts, teardown and rebuild, the download extension point, behaviours.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+#include <string>
+
 #include "ScriptingTestSupport.h"
 #include "client/core/Coroutines.h"
 #include "client/core/OrvConfig.h"
@@ -259,6 +263,24 @@ TEST_F(LuaHostTest, EmittedApiAnnotatesTheExposedClasses) {
                            "function OrvNetwork.Connect(address, port) end"})
     EXPECT_NE(api.find(line), std::string::npos) << line;
   EXPECT_EQ(api.find("encryptKey"), std::string::npos);
+}
+
+TEST_F(LuaHostTest, TheApiReferenceInDocsIsTheOneTheClientWrites) {
+  // docs/api is written by the client from its bindings: a class or member
+  // that changed without the pages being written again shows here.
+  test::TempDir dir;
+  std::string out;
+  ASSERT_EQ(test::RunCommand(std::string(ORV_CLIENT_EXE) + " --emit-api-docs " + (dir / "api").string(), &out), 0)
+      << out;
+  const std::filesystem::path committed = std::filesystem::path(ORV_SOURCE_DIR) / "docs" / "api";
+  std::set<std::string> written, kept;
+  for (const auto& e : std::filesystem::directory_iterator(dir / "api")) written.insert(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(committed)) kept.insert(e.path().filename().string());
+  EXPECT_EQ(written, kept) << "run: orv-client --emit-api-docs docs/api";
+  for (const auto& name : written)
+    if (kept.count(name))
+      EXPECT_EQ(test::ReadFile(dir / "api" / name), test::ReadFile(committed / name))
+          << name << " is out of date; run: orv-client --emit-api-docs docs/api";
 }
 
 TEST_F(LuaHostTest, DeveloperRunCallsInitializeAndUpdate) {
