@@ -15,6 +15,7 @@
 #include "client/core/Settings.h"
 #include "client/map/MapManager.h"
 #include "client/media/OrvAudio.h"
+#include "client/platform/PhotoEditor.h"
 #include "client/media/OrvParticle.h"
 #include "client/net/OrvNetwork.h"
 #include "client/net/ServerData.h"
@@ -70,6 +71,7 @@ void ResetClassWideState() {
   engine::Microphone::Reset();
   engine::ParticleSystem::ResetDefaultTexture();
   OrvAudio::ResetClassStateForTests();
+  PhotoEditor::ResetClassStateForTests();
   OrvParticle::ResetClassStateForTests();
   engine::AudioMixer::Get().ResetForTests();
   engine::TouchScreenKeyboard::ResetClassStateForTests();
