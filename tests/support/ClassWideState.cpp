@@ -15,6 +15,7 @@
 #include "client/core/Settings.h"
 #include "client/map/MapManager.h"
 #include "client/media/OrvAudio.h"
+#include "client/platform/FirebaseMessage.h"
 #include "client/platform/PhotoEditor.h"
 #include "client/media/OrvParticle.h"
 #include "client/net/OrvNetwork.h"
@@ -72,6 +73,7 @@ void ResetClassWideState() {
   engine::ParticleSystem::ResetDefaultTexture();
   OrvAudio::ResetClassStateForTests();
   PhotoEditor::ResetClassStateForTests();
+  FirebaseMessage::ResetClassStateForTests();
   OrvParticle::ResetClassStateForTests();
   engine::AudioMixer::Get().ResetForTests();
   engine::TouchScreenKeyboard::ResetClassStateForTests();
