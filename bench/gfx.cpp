@@ -28,6 +28,10 @@
 //                            blits from the textures' runs of opaque and
 //                            translucent pixels and its direct fills (same
 //                            bytes, see RunBlitter)
+//   BM_Frame_Composed_Batch_Reupload[_SdlCopy]  the composed frame with
+//                            every character's texture uploaded again each
+//                            frame (as a frame switch in single-sprite mode
+//                            does), so the direct blits remake their runs
 //   BM_Overhead_WithUi       the render list's build plus the UI's work
 //                            before drawing (pre-render phase, meshes to the
 //                            screen into a batch without a renderer);
@@ -205,7 +209,8 @@ BENCHMARK(BM_Overhead_Reference)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_Overhead_WithUi)->Unit(benchmark::kMillisecond);
 
-void Frame(benchmark::State& state, Form form, bool geometryOnly, bool withUi = false, bool directBlits = true) {
+void Frame(benchmark::State& state, Form form, bool geometryOnly, bool withUi = false, bool directBlits = true,
+           bool reupload = false) {
   MapScene scene(form, withUi);
   scene.engine->renderList().batch().setGeometryOnly(geometryOnly);
   scene.engine->renderList().batch().setDirectBlits(directBlits);
@@ -213,6 +218,11 @@ void Frame(benchmark::State& state, Form form, bool geometryOnly, bool withUi = 
   int frame = 0;
   for (auto _ : state) {
     scene.Walk(frame++);
+    if (reupload)
+      for (auto& t : scene.textures) {
+        t->MarkAllDirty();
+        t->Apply();
+      }
     scene.engine->RunFrame();
   }
   const auto& s = scene.engine->renderList().batch().stats();
@@ -230,6 +240,10 @@ void BM_Frame_Layers_Batch_WithUi(benchmark::State& s) { Frame(s, Form::Layers, 
 void BM_Frame_Layers_Batch_WithUi_SdlCopy(benchmark::State& s) { Frame(s, Form::Layers, false, true, false); }
 void BM_Frame_Layers_Batch_SdlCopy(benchmark::State& s) { Frame(s, Form::Layers, false, false, false); }
 void BM_Frame_Composed_Batch_SdlCopy(benchmark::State& s) { Frame(s, Form::Composed, false, false, false); }
+void BM_Frame_Composed_Batch_Reupload(benchmark::State& s) { Frame(s, Form::Composed, false, false, true, true); }
+void BM_Frame_Composed_Batch_Reupload_SdlCopy(benchmark::State& s) {
+  Frame(s, Form::Composed, false, false, false, true);
+}
 BENCHMARK(BM_Frame_Layers_Batch_WithUi)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame_Layers_Batch_WithUi_SdlCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame_Layers_Batch)->Unit(benchmark::kMillisecond);
@@ -238,6 +252,8 @@ BENCHMARK(BM_Frame_Composed_Batch_SdlCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame_Layers_Geometry)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame_Composed_Batch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame_Composed_Geometry)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame_Composed_Batch_Reupload)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame_Composed_Batch_Reupload_SdlCopy)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -31,6 +31,16 @@
 //                            from it, one copy to the screen, in the same
 //                            primary font (the default UI font's file).
 //
+//   LoopListScroll           the recycling list of 10,000 cells (an image each)
+//                            scrolled by 37 units a frame, back and forth
+//                            through the whole list: the frame's CPU time
+//                            and its allocations (counted by a global
+//                            operator new) once the pool is full; target 0.
+//   LoopListScrollLabels     the same with a text label per cell, given its
+//                            entry's string (from a table made beforehand)
+//                            as the cell is bound.
+//   LoopListIdle (reference) the same list standing still.
+//
 // The program also prints the glyph rasterisations of the first frame and
 // of 100 later frames that lay every text out again (expected 0), and those
 // of 20 frames of new chat lines after the first (expected 0).
@@ -55,15 +65,21 @@
 #include "engine/ui/GlyphAtlas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "client/ui/UIGifImage.h"
+#include "client/media/OrvAtlas.h"
+#include "engine/assets/SpriteAtlas.h"
 #include "client/ui/UIText.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/Texture.h"
 #include "engine/ui/Font.h"
 #include "support/BenchUi.h"
+#include "support/CountingAllocator.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LoopVerticalScrollRect.h"
+#include "engine/ui/RectMask2D.h"
 
 #include <SDL_ttf.h>
-#include <map>
 
 using namespace orv::engine;
 
@@ -187,7 +203,7 @@ ChatLine MakeChatLine(int i, int round) {
   const std::string item = "[Sword " + std::to_string((i + round) % 50) + "]";
   ChatLine l;
   l.markup = "<color=#ffcc66>" + name + "</color>: " + words + "<url=item:" + std::to_string(i) + "><color=#66ccff>" +
-             item + "</color></url> <quad id=1 a=emoji s=wave w=20 h=20 c=3 o=4 size=20 />";
+             item + "</color></url> <quad id=1 a=sprite_emoji s=wave w=20 h=20 c=3 o=4 size=20 />";
   l.plain = name + ": " + words + item + " ";
   return l;
 }
@@ -197,24 +213,26 @@ struct ChatScene {
   std::unique_ptr<Engine> engine;
   std::vector<Text*> lines;
   bool plain = false;
-  std::map<std::string, std::shared_ptr<Sprite>> sprites;
   int round = 0;
 
   explicit ChatScene(bool plainText = false) : plain(plainText) {
     Log::SetConsole(false);
     Time::SetClock(clock);
     engine = std::make_unique<Engine>(SdlRenderDevice::CreateHeadless(kW, kH));
+    // The emoji atlas, as a bundle's atlas entry is read.
     auto page = Texture::Create(64, 16, "emoji_page");
+    std::string json = R"({"pages": ["emoji_page"], "sprites": [)";
     for (int i = 0; i < 3; ++i) {
       for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) page->SetPixel(16 * i + x, y, Color(1, 0.8f - 0.2f * i, 0.2f, 1));
-      sprites["wave" + std::to_string(i)] = Sprite::Create(page, Rect{16.0f * i, 0, 16, 16}, {0.5f, 0.5f}, 100);
+      json += std::string(i ? "," : "") + R"({"name": "wave)" + std::to_string(i) + R"(", "page": 0, "rect": [)" +
+              std::to_string(16 * i) + ", 0, 16, 16]}";
     }
+    json += "]}";
     page->Apply();
-    orv::UIGifImage::atlasLookup = [this](const std::string&, const std::string& n) -> std::shared_ptr<Sprite> {
-      auto it = sprites.find(n);
-      return it == sprites.end() ? nullptr : it->second;
-    };
+    AssetSource source;
+    source.resolve = [page](const std::string&, AssetType) { return std::static_pointer_cast<Object>(page); };
+    orv::OrvAtlas::OnAtlasLoaded("sprite_emoji", SpriteAtlas::Parse("sprite_emoji", json, source));
     Canvas* canvas = Canvas::Create("Chat");
     canvas->referenceResolution = {kW, kH};
     for (int i = 0; i < 1000; ++i) {
@@ -234,7 +252,7 @@ struct ChatScene {
   }
   ~ChatScene() {
     engine.reset();
-    orv::UIGifImage::atlasLookup = nullptr;
+    orv::OrvAtlas::ResetClassStateForTests();
     Time::SetClock(nullptr);
   }
   void NewLines() {
@@ -307,6 +325,121 @@ void BM_ChatLinesSdlTtf(benchmark::State& state) {
 }
 BENCHMARK(BM_ChatLinesSdlTtf)->Unit(benchmark::kMillisecond);
 
+// The recycling list: a view of 300 x 500 over 10,000 cells of 40 + 4.
+class BenchCell : public Component, public ILoopScrollCell {
+  ORV_COMPONENT(BenchCell)
+
+ public:
+  BenchCell() = default;
+  BenchCell(const BenchCell& o) : Component(o) {}
+  std::shared_ptr<Component> Clone() const override { return CloneAs(*this); }
+  void ScrollCellIndex(int i) override {
+    index = i;
+    if (labels && label) label->setText((*labels)[static_cast<size_t>(i)]);
+  }
+  void Awake() override { label = gameObject()->GetComponentInChildren<Text>(true); }
+  int index = -1;
+  Text* label = nullptr;
+  static const std::vector<std::string>* labels;
+};
+const std::vector<std::string>* BenchCell::labels = nullptr;
+
+struct LoopScene {
+  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+  std::unique_ptr<Engine> engine;
+  LoopVerticalScrollRect* list = nullptr;
+  RectTransform* content = nullptr;
+  std::vector<std::string> labels;
+  float y = 0, step = 37;
+
+  explicit LoopScene(bool withLabels) {
+    Log::SetConsole(false);
+    Time::SetClock(clock);
+    engine = std::make_unique<Engine>(SdlRenderDevice::CreateHeadless(kW, kH));
+    for (int i = 0; i < 10000; ++i) labels.push_back("#" + std::to_string(100000 + i).substr(1) + " entry");
+    BenchCell::labels = withLabels ? &labels : nullptr;
+    Canvas* canvas = Canvas::Create("LoopCanvas");
+    canvas->referenceResolution = {kW, kH};
+    RectTransform* view = RectTransform::Create("List", canvas->transform());
+    view->setAnchors({0, 0}, {0, 0});
+    view->setPivot({0, 0});
+    view->setSizeDelta({300, 500});
+    view->setAnchoredPosition({960, 110});
+    view->gameObject()->AddComponent<Image>()->setColor(Color::FromBytes(28, 34, 54));
+    view->gameObject()->AddComponent<RectMask2D>();
+    content = RectTransform::Create("Content", view);
+    RectTransform* cell = RectTransform::Create("Cell", content);
+    cell->setSizeDelta({0, 40});
+    cell->gameObject()->AddComponent<Image>()->setColor(Color::FromBytes(44, 54, 84));
+    if (withLabels) {
+      RectTransform* l = RectTransform::Create("Label", cell);
+      l->StretchToParent();
+      auto* t = l->gameObject()->AddComponent<Text>();
+      t->setFontSize(15);
+      t->setColor(Color::White());
+      t->raycastTarget = false;
+    }
+    cell->gameObject()->AddComponent<BenchCell>();
+    list = view->gameObject()->AddComponent<LoopVerticalScrollRect>();
+    list->setContent(content);
+    list->setCellTemplate(cell);
+    list->spacing = 4;
+    list->movementType = MovementType::Unrestricted;
+    list->inertia = false;
+    list->setTotalCount(10000);
+    Frame();
+    // Once through the whole list and back: the pool is full, every label's
+    // glyphs are in the atlas, the lists have their capacity.
+    const long frames = static_cast<long>(2 * 10000 * 44 / step) + 10;
+    for (long i = 0; i < frames; ++i) Scroll();
+  }
+  ~LoopScene() {
+    BenchCell::labels = nullptr;
+    engine.reset();
+    Time::SetClock(nullptr);
+  }
+  void Frame() {
+    clock->Advance(1.0 / 30);
+    engine->RunFrame();
+  }
+  // One frame of scrolling, turning at the ends.
+  void Scroll() {
+    const float maxY = content->sizeDelta().y - 500;
+    y += step;
+    if (y > maxY || y < 0) {
+      step = -step;
+      y += 2 * step;
+    }
+    content->setAnchoredPosition({0, y});
+    Frame();
+  }
+};
+
+void LoopBench(benchmark::State& state, bool labels, bool scroll) {
+  LoopScene s(labels);
+  const int pool = s.list->cellsCreated();
+  const long before = orv::bench::allocations.load();
+  long frames = 0;
+  for (auto _ : state) {
+    if (scroll)
+      s.Scroll();
+    else
+      s.Frame();
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(orv::bench::allocations.load() - before) / static_cast<double>(std::max(1L, frames));
+  state.counters["cells"] = s.list->cellsCreated();
+  state.counters["cells_made_while_timed"] = s.list->cellsCreated() - pool;
+}
+
+void BM_LoopListScroll(benchmark::State& state) { LoopBench(state, false, true); }
+BENCHMARK(BM_LoopListScroll)->Unit(benchmark::kMicrosecond);
+void BM_LoopListScrollLabels(benchmark::State& state) { LoopBench(state, true, true); }
+BENCHMARK(BM_LoopListScrollLabels)->Unit(benchmark::kMicrosecond);
+void BM_LoopListIdle(benchmark::State& state) { LoopBench(state, false, false); }
+BENCHMARK(BM_LoopListIdle)->Unit(benchmark::kMicrosecond);
+
 void PrintChatRasterisations() {
   ChatScene s;
   s.NewLines();  // both wordings seen once
@@ -338,6 +471,8 @@ void PrintRasterisations() {
 }
 
 }  // namespace
+
+ORV_TYPE(BenchCell, Component) {}
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

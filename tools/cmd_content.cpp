@@ -16,6 +16,7 @@
 //   that are not "late", their ResourceList.txt and InitialAssetList.txt
 //   OUT/TW/<ver>/Pictures/PictureList.txt  the character picture files (man/NAME.pic),
 //                                          built from SRC/Pictures/NAME.json manifests
+//   the bundle "story" among the bundles    the nine story tables, from SRC/Story/events.json
 //
 // SRC/content.json says what to build (docs/content.md). The script key and
 // IV are those of the settings file given with --settings (or the defaults),
@@ -38,6 +39,7 @@
 #include "client/core/Settings.h"
 #include "client/packing/RMSPacker.h"
 #include "client/scripting/CryptUtils.h"
+#include "client/story/EventTableJson.h"
 #include "engine/core/Log.h"
 
 namespace fs = std::filesystem;
@@ -157,6 +159,52 @@ int BuildMaps(const fs::path& maps, const fs::path& staging, std::vector<orv::to
   return 0;
 }
 
+// Whether the manifest lists a bundle of this name.
+bool ManifestHasBundle(const fs::path& manifest, const std::string& name) {
+  std::ifstream in(manifest, std::ios::binary);
+  if (!in) return false;
+  const auto m = nlohmann::json::parse(in, nullptr, false);
+  if (!m.is_object() || !m.contains("bundles") || !m["bundles"].is_array()) return false;
+  for (const auto& b : m["bundles"])
+    if (b.is_object() && b.value("name", "") == name) return true;
+  return false;
+}
+
+// The story tables: the nine files built from one JSON source (the form of
+// orv-tools events build) into `staging`, as the data assets of one bundle
+// "story" ("Client_k1.bytes" ... "Client_Npc.bytes", keys without ".bytes").
+int BuildStories(const fs::path& source, const fs::path& staging, std::vector<orv::tools::ExtraBundle>& bundles) {
+  std::error_code ec;
+  fs::remove_all(staging, ec);
+  try {
+    std::ifstream in(source, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot open " + source.string());
+    const nlohmann::json src = nlohmann::json::parse(in);
+    if (!src.is_object()) throw std::runtime_error(source.string() + ": the source must be an object of tables");
+    for (const auto& [key, value] : src.items())
+      if (!orv::EventFileByName(key)) throw std::runtime_error(source.string() + ": unknown table \"" + key + "\"");
+    fs::create_directories(staging);
+    orv::tools::ExtraBundle b;
+    b.name = "story";
+    b.path = "story/story";
+    for (int i = 0; i < orv::kEventFileCount; ++i) {
+      const auto file = static_cast<orv::EventFile>(i);
+      const std::string name = std::string(orv::EventFileName(file)) + ".bytes";
+      const auto bytes = orv::EventTableJson::Build(file, src.value(orv::EventFileName(file), nlohmann::json::array()));
+      const std::string error = orv::FileHelper::ReplaceFile(
+          (staging / name).string(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+      if (!error.empty()) throw std::runtime_error(error);
+      b.assets.emplace_back("story/" + name, staging / name);
+    }
+    bundles.push_back(std::move(b));
+    std::printf("story tables built from %s\n", source.string().c_str());
+  } catch (const std::exception& e) {
+    Log::Error(std::string("content: stories: ") + e.what());
+    return 1;
+  }
+  return 0;
+}
+
 // The bundles of SRC's manifest below dst, with BundleList.txt listing them
 // and ResourceList.txt for the update pipeline; the initial set (bundles not
 // marked late) into the streaming-assets folder when asked for.
@@ -254,13 +302,25 @@ int RunContentBuild(const ContentOptions& o) {
   if (fs::is_directory(maps, ec)) {
     if (int rc = BuildMaps(maps, staging, mapBundles); rc != 0) return rc;
   }
+  // Story tables: SRC/<stories> (a JSON source of the nine tables) joins as the bundle "story".
+  const fs::path stories = src / c.value("stories", "Story/events.json");
+  const fs::path storyStaging = out / ".story-staging";
+  const fs::path manifestPath = src / c.value("bundles", "Bundles") / "manifest.json";
+  if (fs::is_regular_file(stories, ec)) {
+    if (ManifestHasBundle(manifestPath, "story"))
+      std::printf("story tables: the manifest has its own bundle \"story\"; %s not built\n", stories.string().c_str());
+    else if (int rc = BuildStories(stories, storyStaging, mapBundles); rc != 0)
+      return rc;
+  }
   const fs::path manifest = src / c.value("bundles", "Bundles") / "manifest.json";
   if (fs::is_regular_file(manifest, ec)) {
     const int rc = BuildBundleSet(manifest, top / ver / "Bundles", o.streaming, mapBundles);
     fs::remove_all(staging, ec);
+    fs::remove_all(storyStaging, ec);
     if (rc != 0) return rc;
   }
   fs::remove_all(staging, ec);
+  fs::remove_all(storyStaging, ec);
   const fs::path pictures = src / c.value("pictures", "Pictures");
   if (fs::is_directory(pictures, ec)) {
     if (int rc = BuildPictures(pictures, top / ver / "Pictures"); rc != 0) return rc;

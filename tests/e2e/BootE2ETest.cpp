@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The real orv-client, headless, booting against a real nginx that serves the
-// demo content over HTTPS with a certificate from a CA made for the test.
+// demo content over HTTPS with a certificate from a CA made for the test; and
+// once windowed under Xvfb, where real pointer input (xdotool) clicks the
+// demo's login button.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -203,6 +205,82 @@ TEST_F(BootE2ETest, AServerCertificateFromAnotherCaIsNotTrusted) {
   EXPECT_EQ(log.find("Online Reosurce Version"), std::string::npos) << log;
   EXPECT_EQ(log.find("LuaInitializing"), std::string::npos) << log;
   EXPECT_NE(log.find("[error] SSL certificate problem"), std::string::npos) << log;
+}
+
+// Starts Xvfb on a free display; its pid, or -1 (and `display` empty) when it did not come up.
+pid_t StartXvfb(std::string& display) {
+  for (int n = 90 + getpid() % 400; n < 900; n += 7) {
+    if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+      continue;
+    std::string out;
+    if (RunCommand("Xvfb :" + std::to_string(n) + " -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 & echo $!",
+                   &out) != 0)
+      return -1;
+    const pid_t pid = std::stoi(out);
+    for (int i = 0; i < 100; ++i) {
+      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
+        display = ":" + std::to_string(n);
+        return pid;
+      }
+      if (kill(pid, 0) != 0) break;  // taken meanwhile: try another number
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid, SIGTERM);
+  }
+  return -1;
+}
+
+TEST_F(BootE2ETest, WindowedLoginButtonTakesARealPointerClick) {
+  if (RunCommand("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
+    GTEST_SKIP() << "Xvfb or xdotool not installed (scripts/install-deps)";
+  BuildTree();
+  StartServer();
+  StartGameSim();
+  std::string display;
+  const pid_t xvfb = StartXvfb(display);
+  ASSERT_GT(xvfb, 0) << "Xvfb did not start";
+  struct StopOnExit {
+    pid_t pid;
+    ~StopOnExit() {
+      if (pid > 0) kill(pid, SIGTERM);
+    }
+  } stopXvfb{xvfb};
+
+  const fs::path logFile = dir_ / "windowed.log";
+  std::string out;
+  ASSERT_EQ(RunCommand("DISPLAY=" + display + " SDL_AUDIODRIVER=dummy " + ORV_CLIENT_EXE + " --settings " +
+                           (dir_ / "settings.json").string() + " --data " + (dir_ / "persistent").string() +
+                           " --cache " + (dir_ / "cache").string() +
+                           " --width 1280 --height 720 --frames 3000 --exit-on-log 'Login: top bar shown' --log-file " +
+                           logFile.string() + " >/dev/null 2>&1 & echo $!",
+                       &out),
+            0);
+  const pid_t client = std::stoi(out);
+  StopOnExit stopClient{client};
+  auto waitFor = [&](const std::string& line, int seconds) {
+    for (int i = 0; i < seconds * 20; ++i) {
+      if (ReadFile(logFile).find(line) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  ASSERT_TRUE(waitFor("Login: window open at the centre", 60)) << ReadFile(logFile);
+  EXPECT_NE(ReadFile(logFile).find("orv-client: windowed"), std::string::npos) << ReadFile(logFile);
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the show animation plays out
+  // The button's centre in the 1280 x 720 window: the panel is centred 40 px
+  // below the middle, 320 px tall, the button 56 px above its bottom edge.
+  ASSERT_EQ(RunCommand("export DISPLAY=" + display + "; xdotool search --sync --pid " + std::to_string(client) +
+                           " | head -1 | xargs -I{} xdotool mousemove --window {} 640 504 click 1",
+                       &out),
+            0)
+      << out;
+  ASSERT_TRUE(waitFor("Login: top bar shown", 30)) << ReadFile(logFile);
+  const std::string log = ReadFile(logFile);
+  for (const char* line : {"Login: \"Log in\" clicked, closing the window with its animation",
+                           "Login: window closed after its hide animation", "Login: top bar shown with 1,234,567 coins"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  EXPECT_EQ(log.find("clicking \"Log in\" from the script"), std::string::npos) << log;
+  for (int i = 0; i < 100 && kill(client, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
 }  // namespace

@@ -62,7 +62,6 @@ void ResetClassWideState() {
   ManPicFileManager::manPicRequestList.clear();
   BaseAniPic::loader = nullptr;
   BaseAniPic::defaultMaterial.reset();
-  UIGifImage::atlasLookup = nullptr;
   UIGifImage::loader = nullptr;
   ManPic_Role_Show::ReloadLostTexture = true;
   ManPic_Role_Show::defaultMaterial.reset();
@@ -81,6 +80,10 @@ void ResetClassWideState() {
   engine::LocalNotifications::Reset();
   engine::PhotoGallery::Reset();
   engine::DesktopShare::Reset();
+  engine::Microphone::Reset();
+  OrvAudio::ResetClassStateForTests();
+  engine::AudioMixer::Get().ResetForTests();
+  engine::TouchScreenKeyboard::ResetClassStateForTests();
 
   // Settings and configuration.
   Settings::LoadJson(nlohmann::json::object());
@@ -104,7 +107,6 @@ void ResetClassWideState() {
   Lua::luaMainScriptName = "LuaArtifact";
   LuaHelper::InitAppDefine();
   LuaHelper::initNotification = false;
-  UIEvent::playClickSound = nullptr;
   LuaLocalizer::LuaFileListPath.clear();
   LuaLocalizer::LuaPersistentDataPath.clear();
   LuaLocalizer::LuaFilePathList.clear();

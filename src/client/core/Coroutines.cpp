@@ -119,7 +119,8 @@ const char* ToString(Coroutines::ENotifyCause cause) {
 // ---- CoroutineInfo ---------------------------------------------------------
 
 Coroutines::CoroutineInfo::~CoroutineInfo() {
-  if (coroutine) engine::RoutineRunner::Stop(coroutine);
+  // An ended task's routine ended with the step that ended it.
+  if (coroutine && !ended) engine::RoutineRunner::Stop(coroutine);
 }
 
 double Coroutines::CoroutineInfo::elapsedTime() const { return ended ? 0.0 : Time::time() - startTime; }

@@ -242,6 +242,12 @@ class MapManager final : public engine::Component {
   bool m_bShow_Block = false;
   bool m_bShow_SetScene = false;
   static TimePoint Now();
+  // The debug drawing of the block grid (m_bShow_Block): green cell lines,
+  // a red cross over every blocked cell; made once per map, dropped when the
+  // switch goes off.
+  void ShowBlockLine();
+  engine::Handle<engine::GameObject> m_BlockLines;
+  std::string m_BlockLinesMap;
 
   void Awake() override;
   void Start() override;

@@ -174,6 +174,7 @@ bool MapManager::CheckLoadOver() {
 
 void MapManager::MapManager_Update(bool bForce) {
   if (!CheckLoadOver()) return;
+  if (m_bShow_Block || m_BlockLines) ShowBlockLine();
   const TimePoint now = Now();
   if (now > m_Role_Move_Time || bForce) {
     m_Role_Move_Time = now + Ms(cDble_Role_Move_Time);

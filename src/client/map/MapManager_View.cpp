@@ -7,7 +7,9 @@
 #include "client/map/MapManager.h"
 #include "client/map/MapWallPaper.h"
 #include "client/map/Map_Element.h"
+#include "engine/core/Engine.h"
 #include "engine/gfx/Camera.h"
+#include "engine/gfx/LineRenderer.h"
 
 namespace orv {
 
@@ -93,6 +95,75 @@ void MapManager::SetCameraPosition(const glm::vec3& position) {
   if (engine::Camera* cam = MainCamera()) cam->transform()->setLocalPosition(position);
   CaluDrawPort();
   if (m_MapElement) m_MapElement->UpdateMapEle();
+}
+
+void MapManager::ShowBlockLine() {
+  if (!m_bShow_Block || m_BlockLinesMap != MapID) {
+    if (m_BlockLines) engine::Engine::Get().Destroy(m_BlockLines.get());
+    m_BlockLines = nullptr;
+    m_BlockLinesMap.clear();
+    if (!m_bShow_Block) return;
+  }
+  if (m_BlockLines) return;
+  engine::GameObject* root = engine::GameObject::Create("BlockLines");
+  root->setLayer(gameObject()->layer());
+  root->transform()->SetParent(transform(), false);
+  m_BlockLines = root;
+  m_BlockLinesMap = MapID;
+  const float cell = cFlt_Block_Size, z = 0.5f;
+  const float W = static_cast<float>(m_nowMap.Width) * 0.01f, H = static_cast<float>(m_nowMap.Height) * 0.01f;
+  auto strip = [&](std::vector<glm::vec3> points, const engine::Color& color) {
+    if (points.size() < 2) return;
+    auto* go = engine::GameObject::Create("BlockLine");
+    go->setLayer(root->layer());
+    go->transform()->SetParent(root->transform(), false);
+    auto* line = go->AddComponent<engine::LineRenderer>();
+    line->startWidth = line->endWidth = 0.01f;
+    line->startColor = line->endColor = color;
+    line->SetPositions(points);
+  };
+  // The cell lines as two zig-zag strips: along every row boundary, and
+  // along every column boundary (the turns run along the map's edges).
+  std::vector<glm::vec3> rows, cols;
+  for (int32_t i = 0; i < m_nowMap.Block_H; ++i) {
+    const float y = -cell * static_cast<float>(i);
+    const bool back = i % 2 != 0;
+    rows.emplace_back(back ? W : 0, y, z);
+    rows.emplace_back(back ? 0 : W, y, z);
+  }
+  for (int32_t i = 0; i < m_nowMap.Block_W; ++i) {
+    const float x = cell * static_cast<float>(i);
+    const bool back = i % 2 != 0;
+    cols.emplace_back(x, back ? -H : 0, z);
+    cols.emplace_back(x, back ? 0 : -H, z);
+  }
+  const engine::Color green{0, 1, 0, 1}, red{1, 0, 0, 1};
+  strip(rows, green);
+  strip(cols, green);
+  // A cross over each blocked cell: per run of blocked cells in a row, one
+  // strip of the falling diagonals and one of the rising ones.
+  for (int32_t y = 0; y < m_nowMap.Block_H; ++y) {
+    for (int32_t x = 0; x < m_nowMap.Block_W;) {
+      if (!IsBlock(x, y)) {
+        ++x;
+        continue;
+      }
+      int32_t end = x;
+      while (end < m_nowMap.Block_W && IsBlock(end, y)) ++end;
+      const float top = -cell * static_cast<float>(y), bottom = top - cell;
+      std::vector<glm::vec3> fall, rise;
+      for (int32_t c = x; c < end; ++c) {
+        const float l = cell * static_cast<float>(c), r = l + cell;
+        fall.emplace_back(l, top, z);
+        fall.emplace_back(r, bottom, z);
+        rise.emplace_back(l, bottom, z);
+        rise.emplace_back(r, top, z);
+      }
+      strip(fall, red);
+      strip(rise, red);
+      x = end;
+    }
+  }
 }
 
 }  // namespace orv

@@ -36,15 +36,6 @@ std::string MapBundle(const std::string& mapId) {
   return RMSGlobal::GetMapABDir(s);
 }
 
-// A loaded picture: a sprite as it is, a texture as a sprite over all of it.
-std::shared_ptr<engine::Sprite> AsPicture(const std::shared_ptr<engine::Object>& asset) {
-  if (auto s = std::dynamic_pointer_cast<engine::Sprite>(asset)) return s;
-  if (auto t = std::dynamic_pointer_cast<engine::Texture>(asset))
-    return engine::Sprite::Create(t, engine::Rect(0, 0, static_cast<float>(t->width()), static_cast<float>(t->height())),
-                                  {0.5f, 0.5f}, 100.0f, t->name());
-  return nullptr;
-}
-
 engine::GameObject* MakePicture(const engine::ObjectTemplate* tmpl, engine::Transform* parent, const std::string& name,
                                 int layer) {
   engine::GameObject* go = tmpl ? tmpl->Instantiate(parent) : nullptr;
@@ -61,6 +52,14 @@ engine::GameObject* MakePicture(const engine::ObjectTemplate* tmpl, engine::Tran
 }
 
 }  // namespace
+
+std::shared_ptr<engine::Sprite> MapWallPaper::PictureOf(const std::shared_ptr<engine::Object>& asset) {
+  if (auto s = std::dynamic_pointer_cast<engine::Sprite>(asset)) return s;
+  if (auto t = std::dynamic_pointer_cast<engine::Texture>(asset))
+    return engine::Sprite::Create(t, engine::Rect(0, 0, static_cast<float>(t->width()), static_cast<float>(t->height())),
+                                  {0.5f, 0.5f}, 100.0f, t->name());
+  return nullptr;
+}
 
 std::string MapWallPaper::PiceName(const std::string& mapId, int32_t n) { return "Map_" + mapId + "_" + Digits(n, 4); }
 
@@ -148,7 +147,7 @@ void MapWallPaper::CallReady() {
 }
 
 void MapWallPaper::LoadMapTexture(const std::string& name, const std::shared_ptr<engine::Object>& asset) {
-  auto picture = asset ? AsPicture(asset) : nullptr;
+  auto picture = asset ? PictureOf(asset) : nullptr;
   if (!picture) {
     Log::Error("LoadMapTexture is null !!! " + name);
     return;
@@ -223,7 +222,7 @@ void MapWallPaper::LoadSliptlMap() {
 }
 
 void MapWallPaper::LoadSliptMapTexture(const std::string& name, const std::shared_ptr<engine::Object>& asset) {
-  auto picture = asset ? AsPicture(asset) : nullptr;
+  auto picture = asset ? PictureOf(asset) : nullptr;
   if (!picture) Log::Error("LoadMapTexture is null !!! " + name);
   if (picture && std::find(m_MapPice.begin(), m_MapPice.end(), name) != m_MapPice.end()) {
     m_MapPiceTextureDir[name] = picture;

@@ -41,6 +41,10 @@ class MapWallPaper final : public engine::Component {
   static inline const std::string cRes_MapPice_Name = "Map_{0}_{1:0000}";
   static inline const std::string cObj_MapPice_Name = "Map_{0:000}";
 
+  // A loaded picture: a sprite as it is, a texture as a sprite over all of it
+  // (centred pivot, 100 pixels a world unit); nullptr for anything else.
+  // The map's elements and doors take their frames the same way.
+  static std::shared_ptr<engine::Sprite> PictureOf(const std::shared_ptr<engine::Object>& asset);
   // "Map_<id>_<n as four digits>".
   static std::string PiceName(const std::string& mapId, int32_t n);
 

@@ -2,6 +2,7 @@
 #include "client/map/Map_Element_Base.h"
 
 #include "client/map/MapManager.h"
+#include "client/map/MapWallPaper.h"
 #include "client/map/Map_Element.h"
 #include "client/net/DataReader.h"
 #include "client/packing/RMSGlobal.h"
@@ -16,14 +17,6 @@ namespace orv {
 
 namespace {
 using engine::Log;
-
-std::shared_ptr<engine::Sprite> AsSprite(const std::shared_ptr<engine::Object>& asset) {
-  if (auto s = std::dynamic_pointer_cast<engine::Sprite>(asset)) return s;
-  if (auto t = std::dynamic_pointer_cast<engine::Texture>(asset))
-    return engine::Sprite::Create(t, engine::Rect(0, 0, static_cast<float>(t->width()), static_cast<float>(t->height())),
-                                  {0.5f, 0.5f}, 100.0f, t->name());
-  return nullptr;
-}
 }  // namespace
 
 void Map_Element_Base::ReadElementInfo(DataReader& reader, std::vector<sElementInfo>& out) {
@@ -142,7 +135,7 @@ void Map_Element_Base::LoadEleTexture() {
 
 void Map_Element_Base::OnFrame(int32_t i, const std::shared_ptr<engine::Object>& asset) {
   if (i < 0 || i >= static_cast<int32_t>(m_Element_sprites.size())) return;  // cleared meanwhile
-  if (auto sprite = asset ? AsSprite(asset) : nullptr) {
+  if (auto sprite = asset ? MapWallPaper::PictureOf(asset) : nullptr) {
     m_Element_sprites[static_cast<size_t>(i)] = sprite;
     m_Ele_Width = sprite->rect().width;
     m_Ele_Height = sprite->rect().height;

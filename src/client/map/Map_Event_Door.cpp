@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "client/map/MapManager.h"
+#include "client/map/MapWallPaper.h"
 #include "client/map/MapRoleLink.h"
 #include "client/packing/RMSGlobal.h"
 #include "client/resources/OrvResource.h"
@@ -15,16 +16,6 @@
 #include "engine/gfx/Texture.h"
 
 namespace orv {
-
-namespace {
-std::shared_ptr<engine::Sprite> AsSprite(const std::shared_ptr<engine::Object>& asset) {
-  if (auto s = std::dynamic_pointer_cast<engine::Sprite>(asset)) return s;
-  if (auto t = std::dynamic_pointer_cast<engine::Texture>(asset))
-    return engine::Sprite::Create(t, engine::Rect(0, 0, static_cast<float>(t->width()), static_cast<float>(t->height())),
-                                  {0.5f, 0.5f}, 100.0f, t->name());
-  return nullptr;
-}
-}  // namespace
 
 std::string Map_Event_Door::DoorFrameName(int32_t k, int32_t j) {
   static const char* const kLook[cEventDoorKind] = {"TP-blue", "TP-yallow", "TP-red"};
@@ -53,7 +44,7 @@ void Map_Event_Door::Initialize() {
 
 void Map_Event_Door::LoadDoorSpiteTexture(int32_t k, const std::shared_ptr<engine::Object>& asset) {
   if (k < 0 || k >= cEventDoorKind || !asset) return;
-  m_DoorSprite[static_cast<size_t>(k)].push_back(AsSprite(asset));  // not a picture: an empty frame
+  m_DoorSprite[static_cast<size_t>(k)].push_back(MapWallPaper::PictureOf(asset));  // not a picture: an empty frame
 }
 
 void Map_Event_Door::InitializeLuaAdapter(lua::Callback portalEventCheck, lua::Callback updateTransferButton,

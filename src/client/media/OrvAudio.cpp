@@ -34,7 +34,6 @@ std::string OrvAudio::DwonLoadFtp_Voice;
 std::string OrvAudio::aRes;
 VoiceCodec OrvAudio::codec;
 int32_t OrvAudio::encodedSamples = 0;
-int32_t OrvAudio::lastEncodedCount = 0;
 engine::Handle<engine::GameObject> OrvAudio::m_AudioRoot;
 
 namespace {
@@ -221,12 +220,10 @@ std::optional<std::vector<uint8_t>> OrvAudio::Compress(const std::shared_ptr<Aud
   auto pcm = clip ? clip->pcm() : nullptr;
   if (!pcm) {
     Log::Error("Compress voice: the clip's samples cannot be read");
-    lastEncodedCount = 0;
     return std::nullopt;
   }
   auto file = codec.Compress(pcm->samples, encodedCount);
   encodedSamples = codec.encodedSamples;
-  lastEncodedCount = encodedCount;
   return file;
 }
 
@@ -324,7 +321,6 @@ void OrvAudio::ResetClassStateForTests() {
   DwonLoadFtp_Voice.clear();
   aRes.clear();
   encodedSamples = 0;
-  lastEncodedCount = 0;
   m_AudioRoot = nullptr;
 }
 

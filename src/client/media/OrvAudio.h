@@ -72,8 +72,6 @@ class OrvAudio final : public engine::Component {
   static std::string aRes;
   static VoiceCodec codec;  // encoder and decoder
   static int32_t encodedSamples;
-  // encodedCount of the last Compress (scripts read it; C++ gets it as the out value).
-  static int32_t lastEncodedCount;
 
   // The upload server's verification token (setting voice.token; never logged).
   static std::string token();

@@ -1,12 +1,38 @@
 // SPDX-License-Identifier: MIT
 // OrvAudio as scripts see it: music and sounds by id, volumes and switches,
-// the voice file (Compress gives the file as a byte string and leaves its
-// encodedCount in OrvAudio.encodedCount), upload, download and playback of
-// voice messages. The upload's callback is a script function called with
-// (encodedCount, filename, args) when the server answers "9...".
+// the voice file (`local file, encodedCount = OrvAudio.Compress(clip)`: the
+// out value comes back as a second value; file is nil when the clip's samples
+// cannot be read), upload, download and playback of voice messages. The
+// upload's callback is a script function called with (encodedCount,
+// filename, args) when the server answers "9...".
 #include "client/media/OrvAudio.h"
 #include "engine/core/Transform.h"
 #include "luabind/Class.h"
+#include "luabind/LuaApi.h"
+
+namespace {
+// Compress's answer: the file (or none) and its encodedCount.
+struct VoiceFile {
+  std::optional<std::vector<uint8_t>> file;
+  int32_t encodedCount = 0;
+};
+}  // namespace
+
+namespace orv::lua {
+template <>
+struct Stack<VoiceFile> {
+  static void Check(lua_State*, int) {}
+  static VoiceFile Get(lua_State*, int) { return {}; }
+  static bool Is(lua_State*, int) { return false; }
+  static int Push(lua_State* L, const VoiceFile& v) {
+    if (v.file) Stack<std::vector<uint8_t>>::Push(L, *v.file);
+    else lua_pushnil(L);
+    lua_pushinteger(L, v.encodedCount);
+    return 2;
+  }
+  static const char* Name() { return "string"; }
+};
+}  // namespace orv::lua
 
 ORV_LUA_BINDING(OrvAudio) {
   using namespace orv;
@@ -48,14 +74,13 @@ ORV_LUA_BINDING(OrvAudio) {
       .Method("FadeOut", &OrvAudio::FadeOut)
       .Doc("Lowers the volume to 0 at 1.0 per second, then destroys the object.")
       .Static("Compress", +[](std::shared_ptr<AudioClip> clip) {
-        int32_t count = 0;
-        auto file = OrvAudio::Compress(clip, count);
-        return file ? *file : std::vector<uint8_t>();
+        VoiceFile v;
+        v.file = OrvAudio::Compress(clip, v.encodedCount);
+        return v;
       })
-      .Doc("The voice file of a recording (\"\" when its samples cannot be read); encodedCount holds its Speex byte count.",
+      .Doc("The voice file of a recording and its encodedCount (the Speex byte count); nil and 0 when the clip's "
+           "samples cannot be read.",
            {"clip"})
-      .StaticProperty("encodedCount", +[] { return OrvAudio::lastEncodedCount; })
-      .Doc("Speex bytes of the last Compress.")
       .StaticProperty("encodedSamples", +[] { return OrvAudio::encodedSamples; })
       .Doc("Samples given to the encoder by the last Compress (whole frames).")
       .Static("Decompress", +[](std::vector<uint8_t> data, int encodedCount) { return OrvAudio::Decompress(data, encodedCount); })

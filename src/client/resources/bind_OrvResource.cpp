@@ -6,6 +6,9 @@
 // rebuilt.
 #include "client/net/DataReader.h"
 #include "client/resources/OrvResource.h"
+#include "client/ui/UIEvent.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Text.h"
 #include "engine/gfx/Texture.h"
 #include "luabind/Class.h"
 #include "luabind/LuaApi.h"
@@ -110,6 +113,22 @@ ORV_LUA_BINDING(OrvResource) {
       .Base<orv::engine::Component>()
       .StaticProperty("instance", &OrvResource::instance)
       .Doc("The resource component; created on first use.")
+      // The store-redirect panel's scene references, per instance.
+      .Property("uiOrvResource", +[](const OrvResource& r) { return r.uiOrvResource.get(); },
+                +[](OrvResource& r, orv::engine::GameObject* go) { r.uiOrvResource = go; })
+      .Doc("The store-redirect panel's object, inactive until the application is too old for the server.")
+      .Property("text_Title", +[](const OrvResource& r) { return r.text_Title.get(); },
+                +[](OrvResource& r, orv::engine::Text* t) { r.text_Title = t; })
+      .Doc("The store-redirect panel's title text.")
+      .Property("text_Content", +[](const OrvResource& r) { return r.text_Content.get(); },
+                +[](OrvResource& r, orv::engine::Text* t) { r.text_Content = t; })
+      .Doc("The store-redirect panel's message text.")
+      .Property("text_Button", +[](const OrvResource& r) { return r.text_Button.get(); },
+                +[](OrvResource& r, orv::engine::Text* t) { r.text_Button = t; })
+      .Doc("The store-redirect panel's button text.")
+      .Property("event_Check", +[](const OrvResource& r) { return r.event_Check.get(); },
+                +[](OrvResource& r, orv::UIEvent* e) { r.event_Check = e; })
+      .Doc("The store-redirect panel's button: a click opens the store address.")
       // Start-up and state.
       .Static("Initialize", &OrvResource::Initialize)
       .Doc("Starts the start-up sequence: version check, then the configuration download.")

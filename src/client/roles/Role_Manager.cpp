@@ -34,9 +34,11 @@ bool InRange(int32_t i, int32_t n) { return i >= 0 && i < n; }
 
 // Inside the map manager's show rectangle (twice the camera's extent around
 // its centre).
+// Without a map manager there is no rectangle and every role counts as inside.
 bool InShowRect(const glm::vec3& p) {
-  (void)p;
-  return true;
+  if (!MapManager::HasInstance()) return true;
+  const MapManager* m = MapManager::instance();
+  return !(p.x < m->m_Show_Left || p.x > m->m_Show_Right || p.y < m->m_Show_Top || p.y > m->m_Show_Bottom);
 }
 
 }  // namespace
@@ -52,7 +54,7 @@ void Role_Manager::Awake() {
   engine::Log::Info("Role_Manager  Awake");
   m_Instance = this;
   m_MainCamera = engine::Camera::main();
-  engine::Engine::Get().DontDestroyOnLoad(gameObject());
+  if (!gameObject()->transform()->parent()) engine::Engine::Get().DontDestroyOnLoad(gameObject());
 }
 
 void Role_Manager::OnDestroy() {
@@ -379,9 +381,11 @@ void Role_Manager::RoleStopMove(int32_t aRoleIdx, bool bTriggerEvent) {
 }
 
 void Role_Manager::RoleStopMoveTrigger(int32_t aRoleIdx) {
-  if (aRoleIdx != 0 || !GetRole(0)) return;
-  // The click marker goes and the doors near role 0 are checked: that is the
-  // map manager's, and it does both when it has a map.
+  Role_3d_base* main = aRoleIdx == 0 ? GetRole(0) : nullptr;
+  if (!main || !MapManager::HasInstance()) return;
+  MapManager* map = MapManager::instance();
+  map->CloseTargetPostionFlag();
+  map->IsTooNear(main->RolePos());
 }
 
 // ---------------------------------------------------------------- hooks
@@ -400,8 +404,7 @@ void Role_Manager::SetStopMoveCallBack(int32_t kind, int32_t aRoleIdx, lua::Call
 }
 
 void Role_Manager::SetCameraRole(int32_t kind, int32_t aRoleIdx) {
-  Role_3d_base* r = RoleOrNpc(kind, aRoleIdx);
-  (void)r;
+  if (Role_3d_base* r = RoleOrNpc(kind, aRoleIdx)) MapManager::instance()->SetCameraFocusRole(r);
 }
 
 void Role_Manager::ClearRole(int32_t aRoleIdx) {

@@ -30,6 +30,12 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/CanvasUpdateRegistry.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/GridLayoutGroup.h"
@@ -332,6 +338,66 @@ std::shared_ptr<engine::Tweener> LuaHelper::TweenVector3s(std::function<void(glm
                                                           engine::Ease easeType, std::function<void()> onComplete) {
   return Finish<glm::vec3>(engine::Tweens::Path(startValue, std::move(endValues), duration, std::move(setter)), easeType,
                            std::move(onComplete));
+}
+
+// ---- input widgets -------------------------------------------------------
+
+void LuaHelper::AddDropDownOption(engine::Dropdown* dropdown, const std::string& option) {
+  if (dropdown) dropdown->AddOption({option, nullptr});
+}
+
+void LuaHelper::AddToggleOnValueChangeEvent(engine::Toggle* toggle, std::function<void(bool)> fn) {
+  if (toggle && fn) toggle->onValueChanged().AddListener(std::move(fn));
+}
+
+namespace {
+// The first character of UTF-8 text as a code point; 0 for an empty text.
+char32_t FirstChar(const std::string& s) {
+  if (s.empty()) return 0;
+  const auto c = static_cast<unsigned char>(s[0]);
+  int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (n == 0 || static_cast<int>(s.size()) < n) return 0xFFFD;
+  char32_t cp = n == 1 ? c : c & (0x7F >> n);
+  for (int i = 1; i < n; ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
+  return cp;
+}
+std::string Utf8(char32_t c) {
+  std::string out;
+  if (c < 0x80) out += static_cast<char>(c);
+  else if (c < 0x800) out += static_cast<char>(0xC0 | (c >> 6)), out += static_cast<char>(0x80 | (c & 0x3F));
+  else if (c < 0x10000)
+    out += static_cast<char>(0xE0 | (c >> 12)), out += static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+        out += static_cast<char>(0x80 | (c & 0x3F));
+  else
+    out += static_cast<char>(0xF0 | (c >> 18)), out += static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F)), out += static_cast<char>(0x80 | (c & 0x3F));
+  return out;
+}
+}  // namespace
+
+void LuaHelper::SetInputFieldOnValidateInput(engine::InputField* inputField,
+                                             std::function<std::string(const std::string&, int, const std::string&)> fn) {
+  if (!inputField || !fn) return;
+  inputField->onValidateInput = [fn](const std::string& text, int index, char32_t c) -> char32_t {
+    try {
+      return FirstChar(fn(text, index, Utf8(c)));
+    } catch (const std::exception& e) {
+      Log::Exception(e.what());
+      return 0;
+    }
+  };
+}
+
+void LuaHelper::AddInputFieldValueChangeEvent(engine::InputField* inputField, std::function<void(const std::string&)> fn) {
+  if (inputField && fn) inputField->onValueChanged().AddListener(std::move(fn));
+}
+
+void LuaHelper::AddInputFieldOnEndEdit(engine::InputField* inputField, std::function<void(const std::string&)> fn) {
+  if (inputField && fn) inputField->onEndEdit().AddListener(std::move(fn));
+}
+
+void LuaHelper::AddSliderValueChangeEvent(engine::Slider* slider, std::function<void(float)> fn) {
+  if (slider && fn) slider->onValueChanged().AddListener(std::move(fn));
 }
 
 // ---- platform ------------------------------------------------------------

@@ -6,8 +6,7 @@
 // to the photo gallery and sharing. Class-wide; almost no state.
 //
 // Text crosses as UTF-8; "length" means UTF-16 code units unless said
-// otherwise. Operations that the engine cannot do here (the input widgets'
-// events, movie playback) join when their widgets do.
+// otherwise. Movie playback joins with the movie player.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +25,10 @@
 
 namespace orv::engine {
 class Animator;
+class Dropdown;
+class InputField;
+class Slider;
+class Toggle;
 class AnimatorController;
 class GameObject;
 class Graphic;
@@ -127,6 +130,17 @@ class LuaHelper {
   static void TweenKill(engine::Tween* tweener, bool complete) {
     if (tweener) tweener->Kill(complete);
   }
+
+  // The input widgets.
+  static void AddDropDownOption(engine::Dropdown* dropdown, const std::string& option);
+  static void AddToggleOnValueChangeEvent(engine::Toggle* toggle, std::function<void(bool)> fn);
+  // fn(text, charIndex, character) answers the character to insert (its
+  // first one), or nothing / "" to refuse the typed character.
+  static void SetInputFieldOnValidateInput(engine::InputField* inputField,
+                                           std::function<std::string(const std::string&, int, const std::string&)> fn);
+  static void AddInputFieldValueChangeEvent(engine::InputField* inputField, std::function<void(const std::string&)> fn);
+  static void AddInputFieldOnEndEdit(engine::InputField* inputField, std::function<void(const std::string&)> fn);
+  static void AddSliderValueChangeEvent(engine::Slider* slider, std::function<void(float)> fn);
 
   // The fraction of the screen height the on-screen keyboard and its input
   // bar cover; 0 without one or on any error.

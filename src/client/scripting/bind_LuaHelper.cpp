@@ -10,7 +10,14 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
 #include "luabind/Callback.h"
+#include "luabind/State.h"
 #include "luabind/Class.h"
 
 namespace {
@@ -62,6 +69,32 @@ std::string OverHit(Value data) {
     if (!hits.empty()) p.pointerCurrentRaycast = hits.front();
   }
   return LuaHelper::CheckOverHitObjectName(p);
+}
+
+// A widget of type W from a component handle (widgets cross as components).
+template <class W>
+W* As(engine::Component* c) {
+  return dynamic_cast<W*>(c);
+}
+
+template <class V>
+std::function<void(V)> Listener(Callback cb) {
+  if (!cb) return nullptr;
+  return [cb](V v) { cb.Invoke({Value(v)}); };
+}
+
+// The validator answers through the function's first result.
+std::function<std::string(const std::string&, int, const std::string&)> Validator(Value fn) {
+  if (fn.kind() != Value::Kind::Function) return nullptr;
+  orv::lua::Ref ref = fn.ref();
+  return [ref](const std::string& text, int index, const std::string& c) -> std::string {
+    lua_State* L = ref.state();
+    orv::lua::State* st = L ? orv::lua::State::From(L) : nullptr;
+    if (!st) return {};
+    auto r = st->CallRef(ref, {Value(text), Value(index), Value(c)}, true);
+    if (!r || r->empty() || (*r)[0].kind() != Value::Kind::String) return {};
+    return (*r)[0].asString();
+  };
 }
 
 Args ToArgs(const std::vector<engine::Transform*>& list) {
@@ -184,6 +217,31 @@ ORV_LUA_BINDING(LuaHelper) {
       .Doc("A colour from four 0..255 components.", {"r", "g", "b", "a"})
       .Static("SetColor", &LuaHelper::SetColor)
       .Doc("Sets a UI graphic's colour.", {"graphic", "color"})
+      .Static("AddDropDownOption", +[](engine::Component* d, std::string option) {
+        LuaHelper::AddDropDownOption(As<engine::Dropdown>(d), option);
+      })
+      .Doc("Appends one text option to a dropdown.", {"dropdown", "option"})
+      .Static("AddToggleOnValueChangeEvent", +[](engine::Component* t, Callback fn) {
+        LuaHelper::AddToggleOnValueChangeEvent(As<engine::Toggle>(t), Listener<bool>(fn));
+      })
+      .Doc("Calls luaFunction(isOn) on every change of the toggle.", {"toggle", "luaFunction"})
+      .Static("SetInputFieldOnValidateInput", +[](engine::Component* f, Value fn) {
+        LuaHelper::SetInputFieldOnValidateInput(As<engine::InputField>(f), Validator(fn));
+      })
+      .Doc("Validates every typed character with luaFunction(text, charIndex, character): its answer's character is inserted, an empty or no answer refuses it.",
+           {"inputField", "luaFunction"})
+      .Static("AddInputFieldValueChangeEvent", +[](engine::Component* f, Callback fn) {
+        LuaHelper::AddInputFieldValueChangeEvent(As<engine::InputField>(f), Listener<const std::string&>(fn));
+      })
+      .Doc("Calls luaFunction(text) on every change of the field's text.", {"inputField", "luaFunction"})
+      .Static("AddInputFieldOnEndEdit", +[](engine::Component* f, Callback fn) {
+        LuaHelper::AddInputFieldOnEndEdit(As<engine::InputField>(f), Listener<const std::string&>(fn));
+      })
+      .Doc("Calls luaFunction(text) when editing ends.", {"inputField", "luaFunction"})
+      .Static("AddSliderValueChangeEvent", +[](engine::Component* s, Callback fn) {
+        LuaHelper::AddSliderValueChangeEvent(As<engine::Slider>(s), Listener<float>(fn));
+      })
+      .Doc("Calls luaFunction(value) on every change of the slider.", {"slider", "luaFunction"})
       .Static("SetMainCameraRaycasterEnabled", &LuaHelper::SetMainCameraRaycasterEnabled)
       .Doc("Enables or disables the main camera's physics ray caster, if it has one.", {"enabled"})
       .Static("SetPreferredWidth", &LuaHelper::SetPreferredWidth)

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
@@ -35,6 +36,11 @@ UIController::UIController(const UIController& other)
       scrollContents(other.scrollContents),
       events(other.events),
       toggles(other.toggles) {}
+
+void UIController::Awake() {
+  engine::EventSystem::EnsureExists();
+  LuaBehaviour::Awake();
+}
 
 engine::Canvas* UIController::canvas() {
   if (!canvas_ && gameObject()) canvas_ = gameObject()->GetComponent<engine::Canvas>();

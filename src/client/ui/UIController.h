@@ -73,6 +73,10 @@ class UIController : public LuaBehaviour, public engine::IAnimationEventReceiver
   lua::Value uiBehaviour;  // a slot for the scripts
   bool visible = false;
 
+  // Makes sure the scene has an event system (a window takes clicks), then
+  // calls the module's "Awake".
+  void Awake() override;
+
   // The canvas on the root (cached).
   engine::Canvas* canvas();
 

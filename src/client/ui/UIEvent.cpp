@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "client/ui/UIEvent.h"
 
+#include "client/media/OrvAudio.h"
+#include "client/ui/UIEventDrag.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -63,6 +66,9 @@ void UIEvent::Start() {
   if (!image) image = gameObject()->GetComponent<engine::Image>();
   if (auto* img = image.get()) sprite_Normal = img->sprite();
   dragEnabled_ = listenerCount(static_cast<int>(EventTriggerType::Drag)) > 0;
+  // Only then does the object take drags: otherwise they go on to a
+  // scrolling parent.
+  if (dragEnabled_ && !gameObject()->GetComponent<UIEventDrag>()) gameObject()->AddComponent<UIEventDrag>();
 }
 
 void UIEvent::ScaleTo(glm::vec3 to) {
@@ -150,7 +156,7 @@ void UIEvent::OnScroll(engine::PointerEventData& data) { Raise(EventTriggerType:
 void UIEvent::OnUpdateSelected(engine::BaseEventData& data) { Raise(EventTriggerType::UpdateSelected, data); }
 void UIEvent::OnSelect(engine::BaseEventData& data) { Raise(EventTriggerType::Select, data); }
 void UIEvent::OnDeselect(engine::BaseEventData& data) { Raise(EventTriggerType::Deselect, data); }
-void UIEvent::OnMove(engine::BaseEventData& data) { Raise(EventTriggerType::Move, data); }
+void UIEvent::OnMove(engine::AxisEventData& data) { Raise(EventTriggerType::Move, data); }
 void UIEvent::OnInitializePotentialDrag(engine::PointerEventData& data) {
   Raise(EventTriggerType::InitializePotentialDrag, data);
 }
@@ -176,7 +182,7 @@ UIEvent::UIEvent(const UIEvent& other)
       enabledColorChange(other.enabledColorChange),
       enabledImageChange(other.enabledImageChange) {}
 
-std::function<void(int)> UIEvent::playClickSound;
+std::function<void(int)> UIEvent::playClickSound = [](int id) { OrvAudio::PlaySound(static_cast<uint16_t>(id)); };
 
 // Listeners are registered at run time and not carried into copies; the
 // authored settings are fields.

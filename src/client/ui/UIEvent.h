@@ -14,7 +14,7 @@
 // starting scale over 0.1 s while pressed (and back on release); with an
 // image its colour turns Presscolor (enabledColorChange) and its sprite
 // sprite_Press (enabledImageChange). A click plays the sound clickAudioId
-// (1..65535) through playClickSound. With passingClickEvent, pointer down,
+// (1..65535) through playClickSound (OrvAudio). With passingClickEvent, pointer down,
 // pointer up and click (as submit then click) also go to the widget under
 // this one: the first object hit under the pointer, in ray order, that is
 // not the object the pointer hits now.
@@ -64,9 +64,22 @@ enum class EventTriggerType {
 };
 
 class UIEvent : public engine::Component,
+                public engine::IPointerEnterHandler,
+                public engine::IPointerExitHandler,
                 public engine::IPointerDownHandler,
                 public engine::IPointerUpHandler,
-                public engine::IPointerClickHandler {
+                public engine::IPointerClickHandler,
+                public engine::IInitializePotentialDragHandler,
+                public engine::IBeginDragHandler,
+                public engine::IEndDragHandler,
+                public engine::IDropHandler,
+                public engine::IScrollHandler,
+                public engine::IUpdateSelectedHandler,
+                public engine::ISelectHandler,
+                public engine::IDeselectHandler,
+                public engine::IMoveHandler,
+                public engine::ISubmitHandler,
+                public engine::ICancelHandler {
   ORV_COMPONENT(UIEvent)
 
  public:
@@ -85,7 +98,7 @@ class UIEvent : public engine::Component,
   UIEvent(const UIEvent& other);
   std::shared_ptr<engine::Component> Clone() const override { return CloneAs(*this); }
 
-  // Plays a click sound by id; set by the audio service (nothing plays while unset).
+  // Plays a click sound by id: OrvAudio.PlaySound unless replaced (tests).
   static std::function<void(int)> playClickSound;
 
   // Registers `action` for kind `triggerType` unless the same action is
@@ -122,23 +135,24 @@ class UIEvent : public engine::Component,
   void Start() override;
 
   // The engine's handlers; scripts may call them by name too.
-  void OnPointerEnter(engine::PointerEventData& data);
-  void OnPointerExit(engine::PointerEventData& data);
+  void OnPointerEnter(engine::PointerEventData& data) override;
+  void OnPointerExit(engine::PointerEventData& data) override;
   void OnPointerDown(engine::PointerEventData& data) override;
   void OnPointerUp(engine::PointerEventData& data) override;
   void OnPointerClick(engine::PointerEventData& data) override;
+  // Through the drag relay added at start (UIEventDrag).
   void OnDrag(engine::PointerEventData& data);
-  void OnDrop(engine::PointerEventData& data);
-  void OnScroll(engine::PointerEventData& data);
-  void OnUpdateSelected(engine::BaseEventData& data);
-  void OnSelect(engine::BaseEventData& data);
-  void OnDeselect(engine::BaseEventData& data);
-  void OnMove(engine::BaseEventData& data);
-  void OnInitializePotentialDrag(engine::PointerEventData& data);
-  void OnBeginDrag(engine::PointerEventData& data);
-  void OnEndDrag(engine::PointerEventData& data);
-  void OnSubmit(engine::BaseEventData& data);
-  void OnCancel(engine::BaseEventData& data);
+  void OnDrop(engine::PointerEventData& data) override;
+  void OnScroll(engine::PointerEventData& data) override;
+  void OnUpdateSelected(engine::BaseEventData& data) override;
+  void OnSelect(engine::BaseEventData& data) override;
+  void OnDeselect(engine::BaseEventData& data) override;
+  void OnMove(engine::AxisEventData& data) override;
+  void OnInitializePotentialDrag(engine::PointerEventData& data) override;
+  void OnBeginDrag(engine::PointerEventData& data) override;
+  void OnEndDrag(engine::PointerEventData& data) override;
+  void OnSubmit(engine::BaseEventData& data) override;
+  void OnCancel(engine::BaseEventData& data) override;
   // Wired to an input field's end of editing: no event data, kind 15.
   void OnEndEdit();
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "client/media/OrvAtlas.h"
 #include "client/resources/OrvResource.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/SpriteAtlas.h"
@@ -30,7 +31,7 @@ UIGifImage::UIGifImage(const UIGifImage& other)
       end_index(other.end_index) {}
 
 std::shared_ptr<Sprite> UIGifImage::FindAtlasSprite(const std::string& atlasName, const std::string& spriteName) {
-  if (atlasLookup) return atlasLookup(atlasName, spriteName);
+  if (OrvAtlas::spriteTable.count(atlasName)) return OrvAtlas::Get(atlasName, spriteName);
   auto atlas = std::dynamic_pointer_cast<engine::SpriteAtlas>(
       engine::Resources::FindLoaded(atlasName, engine::AssetType::SpriteAtlas));
   return atlas ? atlas->GetSprite(spriteName) : nullptr;

@@ -36,12 +36,6 @@ class UIGifImage final : public engine::Component {
   ORV_COMPONENT(UIGifImage)
 
  public:
-  // A sprite of a named atlas; nullptr when either is missing.
-  using AtlasLookup = std::function<std::shared_ptr<engine::Sprite>(const std::string& atlasName,
-                                                                    const std::string& spriteName)>;
-  // Empty (the default): the sprite atlas asset of that name among the
-  // loaded assets (Resources::FindLoaded).
-  static inline AtlasLookup atlasLookup;
   // What the asset loader answers: the slot's asset (a sprite or a texture;
   // none when it could not be loaded).
   using AssetArrived = std::function<void(std::shared_ptr<engine::Object> asset)>;
@@ -50,6 +44,9 @@ class UIGifImage final : public engine::Component {
   using AssetLoader =
       std::function<void(const std::string& assetName, const std::string& abName, AssetArrived callback)>;
   static inline AssetLoader loader;
+  // A sprite of a named atlas: OrvAtlas::Get (with its fallbacks) for the
+  // atlases it holds, else the sprite atlas asset of that name among the
+  // loaded assets; nullptr when neither has it.
   static std::shared_ptr<engine::Sprite> FindAtlasSprite(const std::string& atlasName, const std::string& spriteName);
 
   UIGifImage() = default;

@@ -17,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/gfx/Sprite.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/RectTransform.h"
@@ -187,6 +188,11 @@ void UIText::setText(std::string value) {
   engine::Text::setText(std::move(text));
 }
 
+void UIText::Awake() {
+  setSupportRichText(true);
+  engine::EventSystem::EnsureExists();
+}
+
 void UIText::Start() {
   // A text that came with the object (a window template) goes through the
   // markup as well: the text as given, since the shown one has lost its
@@ -256,14 +262,31 @@ void UIText::Update() {
   LayoutPool();
 }
 
+namespace {
+constexpr const char* kPoolName = "image";
+bool IsPoolName(const std::string& n) {
+  return n.size() > 5 && n.compare(0, 5, kPoolName) == 0 &&
+         std::all_of(n.begin() + 5, n.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+}  // namespace
+
 void UIText::LayoutPool() {
   // Forget children destroyed from outside.
   imagePool_.erase(std::remove_if(imagePool_.begin(), imagePool_.end(), [](const auto& h) { return !h; }),
                    imagePool_.end());
+  // A copy of a text (Instantiate, a window template) brings the pool of
+  // the original along as children: take those over rather than adding more.
+  if (imagePool_.empty()) {
+    for (int i = 0; i < transform()->childCount(); ++i) {
+      engine::GameObject* child = transform()->GetChild(i)->gameObject();
+      if (!IsPoolName(child->name())) continue;
+      if (auto* gif = child->GetComponent<UIGifImage>()) imagePool_.emplace_back(gif);
+    }
+  }
   const size_t needed = urlInfos_.size() + imageInfos_.size();
   while (imagePool_.size() < needed) {
     engine::RectTransform* rt =
-        engine::RectTransform::Create("image" + std::to_string(imagePool_.size()), transform());
+        engine::RectTransform::Create(kPoolName + std::to_string(imagePool_.size()), transform());
     auto* gif = rt->gameObject()->AddComponent<UIGifImage>();
     if (engine::Image* img = gif->image()) img->raycastTarget = false;
     imagePool_.emplace_back(gif);
@@ -278,7 +301,7 @@ void UIText::LayoutPool() {
     engine::Image* img = gif->image();
     img->setSprite(nullptr);
     img->setEnabled(true);
-    img->setColor(link.isImageUrl ? engine::Color(0, 0, 0, 0) : link.color);
+    img->setColor(link.isImageUrl ? engine::Color{0, 0, 0, 0} : link.color);
     auto* rt = gif->gameObject()->GetComponent<engine::RectTransform>();
     rt->setAnchors(pivot, pivot);
     rt->setSizeDelta({link.rect.width, link.rect.height / 10});

@@ -93,7 +93,9 @@ class UIText final : public engine::Text, public engine::IPointerClickHandler {
   bool isDirty() const { return isDirty_; }
 
   void OnPointerClick(engine::PointerEventData& eventData) override;
-  void Awake() override { setSupportRichText(true); }
+  // Rich text on; the scene gets an event system when it has none, so that
+  // links take clicks.
+  void Awake() override;
   void Start() override;
   void Update() override;
 

@@ -5,8 +5,8 @@
 #include "client/core/ConstString.h"
 #include "client/resources/OrvResource.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
 namespace orv {
@@ -23,13 +23,9 @@ void UIWait::ShowProgress(float p) {
   const ConstString_Basic* s = ConstString::Inst();
   if (text_Progress && s) text_Progress->setText(s->FormatGameLoading(p));
   if (text_ProgressPercent) text_ProgressPercent->setText(ConstString_Basic::FormatPercent(p));
-  if (engine::Component* slider = slider_Progress.get()) {
-    if (engine::TypeRegistry::SetField(*slider, "value", engine::FieldValue(p)) != engine::FieldStatus::Ok) {
-      static bool told = false;
-      if (!told) engine::Log::Warning("UIWait: the progress slider has no number field \"value\"");
-      told = true;
-    }
-    if (slider->gameObject()) slider->gameObject()->SetActive(p != 0);
+  if (engine::Slider* slider = slider_Progress.get()) {
+    slider->setValue(p);
+    slider->gameObject()->SetActive(p != 0);
   }
 }
 
@@ -48,7 +44,7 @@ void UIWait::Update() {
 
 ORV_TYPE(UIWait, engine::Component) {
   type.Field("slider_Progress", &UIWait::slider_Progress)
-      .Doc("The progress slider (a component with a value field, 0..1).")
+      .Doc("The progress slider (0..1).")
       .Field("text_Progress", &UIWait::text_Progress)
       .Doc("The text that shows the loading message with the progress.")
       .Field("text_ProgressPercent", &UIWait::text_ProgressPercent)

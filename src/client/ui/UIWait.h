@@ -15,8 +15,9 @@
 #include "engine/core/Object.h"
 
 namespace orv::engine {
+class Slider;
 class Text;
-}
+}  // namespace orv::engine
 
 namespace orv {
 
@@ -28,7 +29,7 @@ class UIWait final : public engine::Component {
   UIWait(const UIWait& other) = default;
   std::shared_ptr<Component> Clone() const override { return CloneAs(*this); }
 
-  engine::Handle<engine::Component> slider_Progress;
+  engine::Handle<engine::Slider> slider_Progress;
   engine::Handle<engine::Text> text_Progress;
   engine::Handle<engine::Text> text_ProgressPercent;
   engine::Handle<engine::Text> TipTitle;

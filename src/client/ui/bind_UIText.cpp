@@ -9,7 +9,7 @@ ORV_LUA_BINDING(UIText) {
   using orv::UIText;
   orv::lua::Class<UIText>("UIText")
       .Base<orv::engine::Text>()
-      .Doc("Rich text with links (<url=target>shown</url>) and inline images (<quad ... />); a click on a link calls Text.OnClickUrl(target, position).")
+      .Doc("Rich text with links (`<url=target>shown</url>`) and inline images (`<quad ... />`); a click on a link calls Text.OnClickUrl(target, position).")
       .Property("text", +[](const UIText& t) { return t.text(); },
                 +[](UIText& t, std::string v) { t.setText(std::move(v)); })
       .Doc("The text; writing reads the link and image markup (raises on a malformed placeholder number), reading gives it with the links replaced by their shown texts.")

@@ -149,32 +149,75 @@ bool RunBlitter::Fill(SDL_Surface* dst, const SDL_Rect& rect, const SDL_Rect& cl
   return true;
 }
 
-RunBlitter::RunBlitter(const uint8_t* pixels, int width, int height, int pitch)
-    : width_(std::max(0, width)), height_(std::max(0, height)) {
+RunBlitter::RunBlitter(const uint8_t* pixels, int width, int height, int pitch) {
+  Assign(pixels, width, height, pitch);
+}
+
+void RunBlitter::Assign(const uint8_t* pixels, int width, int height, int pitch) {
+  width_ = std::max(0, width);
+  height_ = std::max(0, height);
   pixels_.resize(static_cast<size_t>(width_) * height_);
+  rowRuns_.clear();
+  runs_.clear();
   rowRuns_.reserve(static_cast<size_t>(height_) + 1);
   for (int j = 0; j < height_; ++j) {
     uint32_t* row = pixels_.data() + static_cast<size_t>(j) * width_;
     std::memcpy(row, pixels + static_cast<size_t>(j) * pitch, static_cast<size_t>(width_) * 4);
     rowRuns_.push_back(static_cast<uint32_t>(runs_.size()));
-    int i = 0;
-    while (i < width_) {
-      const uint32_t a = row[i] >> 24;
-      if (a == 0) {
-        ++i;
-        continue;
-      }
-      const bool opaque = a == 255;
-      const int begin = i;
-      while (i < width_) {
-        const uint32_t b = row[i] >> 24;
-        if (b == 0 || (b == 255) != opaque) break;
-        ++i;
-      }
-      runs_.push_back({static_cast<uint16_t>(begin), static_cast<uint16_t>(i), opaque});
-    }
+    ScanRow(row, width_, runs_);
   }
   rowRuns_.push_back(static_cast<uint32_t>(runs_.size()));
+}
+
+void RunBlitter::Refresh(const uint8_t* pixels, int pitch, int y0, int y1) {
+  if (y0 < 0 || y1 > height_ || y0 >= y1) return;
+  const uint32_t begin = rowRuns_[static_cast<size_t>(y0)], oldEnd = rowRuns_[static_cast<size_t>(y1)];
+  fresh_.clear();
+  freshEnds_.clear();
+  for (int j = y0; j < y1; ++j) {
+    uint32_t* row = pixels_.data() + static_cast<size_t>(j) * width_;
+    std::memcpy(row, pixels + static_cast<size_t>(j - y0) * pitch, static_cast<size_t>(width_) * 4);
+    ScanRow(row, width_, fresh_);
+    freshEnds_.push_back(static_cast<uint32_t>(fresh_.size()));
+  }
+  // The rows' runs replace theirs; the rows below move by the difference.
+  runs_.erase(runs_.begin() + begin, runs_.begin() + oldEnd);
+  runs_.insert(runs_.begin() + begin, fresh_.begin(), fresh_.end());
+  const uint32_t newEnd = begin + static_cast<uint32_t>(fresh_.size());
+  for (int j = y0; j < y1; ++j) rowRuns_[static_cast<size_t>(j) + 1] = begin + freshEnds_[static_cast<size_t>(j - y0)];
+  for (size_t j = static_cast<size_t>(y1) + 1; j < rowRuns_.size(); ++j) rowRuns_[j] = rowRuns_[j] - oldEnd + newEnd;
+}
+
+void RunBlitter::ScanRow(const uint32_t* row, int width, std::vector<Run>& out) {
+  // Pixel classes: 0 transparent, 1 translucent, 2 opaque.
+  const auto classOf = [](uint32_t p) {
+    const uint32_t a = p >> 24;
+    return a == 0 ? 0 : a == 255 ? 2 : 1;
+  };
+  int cls = 0, begin = 0;
+  for (int i = 0; i < width;) {
+#if defined(__SSE2__)
+    // Four pixels of the class of the current run (or gap) extend it.
+    if (i + 4 <= width) {
+      const __m128i a = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)), 24);
+      const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128()));
+      const int solid = _mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_set1_epi32(255)));
+      const int group = clear == 0xffff ? 0 : solid == 0xffff ? 2 : (clear | solid) == 0 ? 1 : -1;
+      if (group == cls) {
+        i += 4;
+        continue;
+      }
+    }
+#endif
+    const int c = classOf(row[i]);
+    if (c != cls) {
+      if (cls != 0) out.push_back({static_cast<uint16_t>(begin), static_cast<uint16_t>(i), cls == 2});
+      cls = c;
+      begin = i;
+    }
+    ++i;
+  }
+  if (cls != 0) out.push_back({static_cast<uint16_t>(begin), static_cast<uint16_t>(width), cls == 2});
 }
 
 bool RunBlitter::Blit(const SDL_Rect& srcRect, int x, int y, SDL_Surface* dst, const SDL_Rect& clipRect,

@@ -31,6 +31,11 @@ class RunBlitter {
   // [in] pixels: width x height RGBA32 pixels, top row first, rows [in]
   // pitch bytes apart. The pixels are copied.
   RunBlitter(const uint8_t* pixels, int width, int height, int pitch);
+  // The same for new pixels, reusing the memory already held.
+  void Assign(const uint8_t* pixels, int width, int height, int pitch);
+  // New pixels for rows [y0, y1) only: [in] pixels is row y0's first pixel,
+  // rows [in] pitch bytes apart. Rows outside the picture refuse the call.
+  void Refresh(const uint8_t* pixels, int pitch, int y0, int y1);
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -57,10 +62,14 @@ class RunBlitter {
     uint16_t begin, end;  // columns [begin, end)
     bool opaque;
   };
+  static void ScanRow(const uint32_t* row, int width, std::vector<Run>& out);
+
   int width_ = 0, height_ = 0;
   std::vector<uint32_t> pixels_;
   std::vector<uint32_t> rowRuns_;  // runs of row j: runs_[rowRuns_[j] .. rowRuns_[j + 1])
   std::vector<Run> runs_;
+  std::vector<Run> fresh_;          // Refresh's scratch
+  std::vector<uint32_t> freshEnds_;
 };
 
 }  // namespace orv::engine

@@ -8,6 +8,8 @@
 // vertex-coloured quad joins a run of SDL_RenderGeometry vertices; a run
 // lasts while the texture and blend mode stay the same and is flushed before
 // anything else is drawn, so the order of submission is the order on screen.
+// Given the headless device's frame surface, alpha-blended 1:1 copies and
+// fills skip SDL and are drawn onto it with the same bytes (RunBlitter).
 //
 // Coordinates are pixels of the current SDL viewport, y down. Quad corners
 // come in the order top-left, top-right, bottom-right, bottom-left of the

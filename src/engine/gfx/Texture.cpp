@@ -317,9 +317,14 @@ void Texture::Upload() {
   const int x1 = std::min(width_, dirtyX1_), y1 = std::min(height_, dirtyY1_);
   dirtyX1_ = dirtyX0_;
   if (x1 <= x0 || y1 <= y0) return;
-  DropBlitRuns();
   // Our row y is SDL row (height - 1 - y).
   SDL_Rect area{x0, height_ - y1, x1 - x0, y1 - y0};
+  // The runs of these rows are remade on the next direct blit.
+  if (blitRuns_) {
+    const bool none = runsDirtyY0_ >= runsDirtyY1_;
+    runsDirtyY0_ = none ? area.y : std::min(runsDirtyY0_, area.y);
+    runsDirtyY1_ = none ? area.y + area.h : std::max(runsDirtyY1_, area.y + area.h);
+  }
   void* dst = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, &area, &dst, &pitch) != 0) {
@@ -339,19 +344,33 @@ Texture* Texture::FromDevice(SDL_Texture* texture) {
   return texture ? static_cast<Texture*>(SDL_GetTextureUserData(texture)) : nullptr;
 }
 
-void Texture::DropBlitRuns() { blitRuns_.reset(); }
+void Texture::DropBlitRuns() {
+  blitRuns_.reset();
+  runsDirtyY0_ = runsDirtyY1_ = 0;
+}
 
 const RunBlitter* Texture::blitRuns() {
-  if (blitRuns_ || !texture_) return blitRuns_.get();
+  if (!texture_) return nullptr;
+  if (blitRuns_ && runsDirtyY0_ >= runsDirtyY1_) return blitRuns_.get();
   // Made from the device copy itself, not from pixels_: those may have
   // changed since the last upload, and the blit must show what a copy of the
   // device texture would. On the software renderer a lock is a plain pointer
-  // into the texture's surface.
+  // into the texture's surface. After an upload of a block only the rows it
+  // touched are read again.
+  const bool rows = blitRuns_ && (runsDirtyY0_ > 0 || runsDirtyY1_ < textureH_);
+  const SDL_Rect area = rows ? SDL_Rect{0, runsDirtyY0_, textureW_, runsDirtyY1_ - runsDirtyY0_}
+                             : SDL_Rect{0, 0, textureW_, textureH_};
   void* src = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &src, &pitch) != 0) return nullptr;
-  blitRuns_ = std::make_unique<RunBlitter>(static_cast<const uint8_t*>(src), textureW_, textureH_, pitch);
+  if (SDL_LockTexture(texture_, &area, &src, &pitch) != 0) return nullptr;
+  if (rows)
+    blitRuns_->Refresh(static_cast<const uint8_t*>(src), pitch, area.y, area.y + area.h);
+  else if (blitRuns_)
+    blitRuns_->Assign(static_cast<const uint8_t*>(src), textureW_, textureH_, pitch);
+  else
+    blitRuns_ = std::make_unique<RunBlitter>(static_cast<const uint8_t*>(src), textureW_, textureH_, pitch);
   SDL_UnlockTexture(texture_);
+  runsDirtyY0_ = runsDirtyY1_ = 0;
   return blitRuns_.get();
 }
 

@@ -150,6 +150,7 @@ class Texture final : public Object {
   bool uploadWanted_ = false;  // Apply ran since the last upload
   SDL_Texture* texture_ = nullptr;
   std::unique_ptr<RunBlitter> blitRuns_;
+  int runsDirtyY0_ = 0, runsDirtyY1_ = 0;  // device rows uploaded since blitRuns_ was made (y1 exclusive)
   RenderDevice* device_ = nullptr;
   int textureW_ = 0, textureH_ = 0;
 };

@@ -236,7 +236,11 @@ void Animator::OnEnable() { Rebind(); }
 void Animator::Update() { Step(Time::deltaTime()); }
 
 ORV_TYPE(Animator, Component) {
-  type.Asset("controller", "TextAsset", &Animator::controller, &Animator::setController)
+  // Held as an engine object: the asset resolver hands text assets out as such.
+  type.Asset(
+          "controller", "TextAsset",
+          +[](const Animator& a) { return std::static_pointer_cast<Object>(a.controller()); },
+          +[](Animator& a, std::shared_ptr<Object> o) { a.setController(std::dynamic_pointer_cast<TextAsset>(o)); })
       .Doc("The controller, by the name of its JSON text asset.")
       .Field("speed", &Animator::speed)
       .Doc("How fast the states play (1 is as authored).");

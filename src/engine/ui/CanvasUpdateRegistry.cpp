@@ -37,10 +37,14 @@ int Depth(Transform* t) {
 }
 
 void UpdateTrees() {
-  // A canvas update may enable nothing, but copy: a graphic's rebuild could.
-  const auto canvases = Canvas::ActiveCanvases();
-  for (Canvas* c : canvases)
+  // By index, not a copy (this runs every frame, more than once): a canvas
+  // enabled meanwhile is appended and still seen; one disabled meanwhile
+  // may make the walk skip the next, which the next frame catches up.
+  const auto& canvases = Canvas::ActiveCanvases();
+  for (size_t i = 0; i < canvases.size(); ++i) {
+    Canvas* c = canvases[i];
     if (c->isActiveAndEnabled() && c->isRootCanvas()) c->UpdateTree();
+  }
 }
 
 void RebuildLayouts() {

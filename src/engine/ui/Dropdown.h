@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/ValueEvent.h"
 
 namespace orv::engine {

@@ -33,7 +33,8 @@
 // Ray casts see graphics that are active, enabled and raycast targets, on
 // every active root canvas, front first (higher canvas sortingOrder first,
 // then later drawn first); ICanvasRaycastFilter components on a graphic's
-// object or its parents can let a point through. SDL events are not
+// object or its parents can let a point through. After the UI come the
+// world's box colliders seen by each camera with a PhysicsRaycaster. SDL events are not
 // consumed: other listeners still see them, and IsPointerOverGameObject
 // tells whether the UI was hit.
 //

@@ -74,6 +74,13 @@ void InputField::SetText(const std::string& t, bool notify) {
   if (notify) onValueChanged_.Invoke(text_);
 }
 
+void InputField::SetTextRaw(const std::string& t) {
+  text_ = EncodeUtf8(DecodeUtf8(t));
+  const int n = Count(text_);
+  caret_ = std::min(caret_, n);
+  anchor_ = std::min(anchor_, n);
+}
+
 char32_t InputField::Validate(const std::u32string& text, int pos, char32_t c) const {
   if (c == 0) return 0;
   if ((c == '\n' || c == '\r') && lineType != LineType::MultiLineNewline) return 0;

@@ -28,7 +28,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/ValueEvent.h"
 
 namespace orv::engine {
@@ -119,6 +121,9 @@ class InputField : public Selectable,
 
  protected:
   void SetText(const std::string& t, bool notify);
+  // Sets the text as it is, without notifying or telling an open keyboard
+  // (a field that rewrites its own text around the keyboard's step).
+  void SetTextRaw(const std::string& t);
   // Inserts typed text at the caret through the checks; returns true when
   // something went in.
   bool Insert(const std::u32string& typed);

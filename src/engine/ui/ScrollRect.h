@@ -22,6 +22,7 @@
 
 #include "engine/ui/EventInterfaces.h"
 #include "engine/ui/Rect.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/ValueEvent.h"
 #include "engine/core/Component.h"

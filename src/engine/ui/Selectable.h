@@ -20,6 +20,8 @@
 #include "engine/core/Component.h"
 #include "engine/gfx/Color.h"
 #include "engine/ui/EventInterfaces.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 
 namespace orv::engine {
 

@@ -103,8 +103,10 @@ std::string TextGenerator::SanitizeUtf8(std::string_view s) {
   while (i < s.size()) {
     const auto b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
+      size_t j = i + 1;  // a run of ASCII goes in one piece
+      while (j < s.size() && static_cast<unsigned char>(s[j]) < 0x80) ++j;
+      out.append(s.substr(i, j - i));
+      i = j;
       continue;
     }
     int n = 0;
@@ -143,10 +145,29 @@ std::string TextGenerator::SanitizeUtf8(std::string_view s) {
 
 namespace {
 
-GlyphAtlas& AtlasFor(const TextGenerationSettings& s, const TextCharStyle* st) {
-  if (!st) return s.font->Atlas(s.pixelSize, s.fontStyle);
-  return s.font->Atlas(st->pixelSize > 0 ? st->pixelSize : s.pixelSize, st->fontStyle);
-}
+// The glyph atlas of a character's size and style. Neighbouring characters
+// nearly always share one, so the last answer is kept (the font's table of
+// atlases is a map).
+class AtlasCache {
+ public:
+  explicit AtlasCache(const TextGenerationSettings& s) : s_(s) {}
+  GlyphAtlas& operator()(const TextCharStyle* st) {
+    const int size = st && st->pixelSize > 0 ? st->pixelSize : s_.pixelSize;
+    const FontStyle style = st ? st->fontStyle : s_.fontStyle;
+    if (!last_ || size != size_ || style != style_) {
+      last_ = &s_.font->Atlas(size, style);
+      size_ = size;
+      style_ = style;
+    }
+    return *last_;
+  }
+
+ private:
+  const TextGenerationSettings& s_;
+  GlyphAtlas* last_ = nullptr;
+  int size_ = 0;
+  FontStyle style_ = FontStyle::Normal;
+};
 
 FontStyle WithBoldItalic(FontStyle base, int bold, int italic) {
   const bool b = bold > 0 || base == FontStyle::Bold || base == FontStyle::BoldAndItalic;
@@ -318,6 +339,7 @@ TextLayout TextGenerator::Layout(std::string_view text, const TextGenerationSett
   if (s.richText) layout.styles = ParseRichText(clean, s);
   const bool rich = !layout.styles.empty();
   auto style = [&](size_t i) { return rich ? &layout.styles[i] : nullptr; };
+  AtlasCache atlasFor(s);
   std::vector<int> adv(cps.size());
   layout.characters.resize(cps.size());
   for (size_t i = 0; i < cps.size(); ++i) {
@@ -329,7 +351,7 @@ TextLayout TextGenerator::Layout(std::string_view text, const TextGenerationSett
     else if (st && st->quadSize > 0)
       adv[i] = st->quadSize;
     else
-      adv[i] = cps[i] < 0x20 ? 0 : AtlasFor(s, st).Get(cps[i]).advance;
+      adv[i] = cps[i] < 0x20 ? 0 : atlasFor(st).Get(cps[i]).advance;
   }
 
   const int wrapWidth =
@@ -361,7 +383,7 @@ TextLayout TextGenerator::Layout(std::string_view text, const TextGenerationSett
           k = std::max(k, st->quadSize);
           continue;
         }
-        GlyphAtlas& g = AtlasFor(s, st);
+        GlyphAtlas& g = atlasFor(st);
         a = std::max(a, g.ascent());
         d = std::max(d, g.descent());
         k = std::max(k, g.lineSkip());
@@ -422,6 +444,7 @@ void TextGenerator::PopulateMesh(const TextLayout& layout, const TextGenerationS
   if (!layout.ok || !s.font) return;
   const bool rich = layout.styles.size() == layout.characters.size() && !layout.styles.empty();
   auto style = [&](size_t i) { return rich ? &layout.styles[i] : nullptr; };
+  AtlasCache atlasFor(s);
   auto draws = [&](size_t i) {
     const TextCharStyle* st = style(i);
     return layout.characters[i].shown && layout.characters[i].codepoint >= 0x20 && !(st && (st->markup || st->quadSize));
@@ -434,7 +457,7 @@ void TextGenerator::PopulateMesh(const TextLayout& layout, const TextGenerationS
     for (GlyphAtlas* a : atlases) resets += a->resets();
     for (size_t i = 0; i < layout.characters.size(); ++i) {
       if (!draws(i)) continue;
-      GlyphAtlas& a = AtlasFor(s, style(i));
+      GlyphAtlas& a = atlasFor(style(i));
       if (std::find(atlases.begin(), atlases.end(), &a) == atlases.end()) {
         if (atlases.size() >= 255) continue;  // more sizes and styles in one text than a mesh can name
         atlases.push_back(&a);
@@ -464,7 +487,7 @@ void TextGenerator::PopulateMesh(const TextLayout& layout, const TextGenerationS
     const float lineTop = top - static_cast<float>(line ? line->y : 0) * upp;
     const int ascent = line ? line->ascent : 0;
     if (draws(i)) {
-      GlyphAtlas& a = AtlasFor(s, st);
+      GlyphAtlas& a = atlasFor(st);
       const auto slot = std::find(atlases.begin(), atlases.end(), &a);
       const GlyphAtlas::Glyph& g = a.Get(ch.codepoint);
       if (slot != atlases.end() && g.hasInk) {

@@ -47,12 +47,31 @@ void BindEngineClasses() {
   ORV_BIND_ENGINE_CLASS(Image);
   ORV_BIND_ENGINE_CLASS(Text);
   ORV_BIND_ENGINE_CLASS(RectMask2D);
+  ORV_BIND_ENGINE_CLASS(RawImage);
+  ORV_BIND_ENGINE_CLASS(Selectable);
+  ORV_BIND_ENGINE_CLASS(Button);
+  ORV_BIND_ENGINE_CLASS(Toggle);
+  ORV_BIND_ENGINE_CLASS(ToggleGroup);
+  ORV_BIND_ENGINE_CLASS(Slider);
+  ORV_BIND_ENGINE_CLASS(Scrollbar);
+  ORV_BIND_ENGINE_CLASS(ScrollRect);
+  ORV_BIND_ENGINE_CLASS(LoopVerticalScrollRect);
+  ORV_BIND_ENGINE_CLASS(Dropdown);
+  ORV_BIND_ENGINE_CLASS(InputField);
+  ORV_BIND_ENGINE_CLASS(HorizontalLayoutGroup);
+  ORV_BIND_ENGINE_CLASS(VerticalLayoutGroup);
+  ORV_BIND_ENGINE_CLASS(GridLayoutGroup);
+  ORV_BIND_ENGINE_CLASS(LayoutElement);
+  ORV_BIND_ENGINE_CLASS(ContentSizeFitter);
+  ORV_BIND_ENGINE_CLASS(CanvasGroup);
   ORV_BIND_ENGINE_CLASS(Shadow);
   ORV_BIND_ENGINE_CLASS(Outline);
   ORV_BIND_ENGINE_CLASS(Tween);
   ORV_BIND_ENGINE_CLASS(Sequence);
   ORV_BIND_ENGINE_CLASS(Animator);
   ORV_BIND_ENGINE_CLASS(AnimatorController);
+  ORV_BIND_ENGINE_CLASS(BoxCollider);
+  ORV_BIND_ENGINE_CLASS(PhysicsRaycaster);
 }
 
 }  // namespace orv::lua

@@ -12,5 +12,22 @@ void BindGraphic();
 void BindImage();
 void BindText();
 void BindRectMask2D();
+void BindRawImage();
+void BindSelectable();
+void BindButton();
+void BindToggle();
+void BindToggleGroup();
+void BindSlider();
+void BindScrollbar();
+void BindScrollRect();
+void BindLoopVerticalScrollRect();
+void BindDropdown();
+void BindInputField();
+void BindHorizontalLayoutGroup();
+void BindVerticalLayoutGroup();
+void BindGridLayoutGroup();
+void BindLayoutElement();
+void BindContentSizeFitter();
+void BindCanvasGroup();
 
 }  // namespace orv::lua

@@ -10,6 +10,7 @@
 #include "client/map/RoomManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/gfx/Camera.h"
+#include "engine/gfx/LineRenderer.h"
 #include "engine/platform/Input.h"
 #include "support/ScriptTests.h"
 
@@ -117,6 +118,29 @@ TEST_F(MapViewTest, CameraIsClampedAtTheFourEdgesAndCentredOnSmallMaps) {
   EXPECT_FLOAT_EQ(cam->orthographicSize(), 2.8f);
   Select("100000005");
   EXPECT_FLOAT_EQ(cam->orthographicSize(), 2.8f);
+}
+
+TEST_F(MapViewTest, BlockGridDrawingHasTheCellLinesAndACrossPerBlockedCell) {
+  Select("2");  // 50 x 25 cells
+  MapManager::m_BlockAy().assign(50 * 25, 0);
+  for (int i : {3 + 2 * 50, 4 + 2 * 50, 9 + 9 * 50}) MapManager::m_BlockAy()[static_cast<size_t>(i)] = 1;
+  map->m_bShow_Block = true;
+  map->MapManager_Update(true);
+  ASSERT_TRUE(map->m_BlockLines);
+  std::vector<engine::LineRenderer*> lines;
+  for (engine::Transform* t : map->m_BlockLines->transform()->children())
+    lines.push_back(t->gameObject()->GetComponent<engine::LineRenderer>());
+  ASSERT_EQ(lines.size(), 6u) << "rows, columns, and two diagonal strips for each of the two runs";
+  EXPECT_EQ(lines[0]->positionCount(), 2 * 25);
+  EXPECT_EQ(lines[1]->positionCount(), 2 * 50);
+  EXPECT_EQ(lines[2]->positionCount(), 4) << "the run of cells (3, 2) and (4, 2)";
+  EXPECT_NEAR(lines[2]->GetPosition(0).x, 0.48f, 1e-5);
+  EXPECT_NEAR(lines[2]->GetPosition(0).y, -0.32f, 1e-5);
+  EXPECT_NEAR(lines[2]->GetPosition(1).y, -0.48f, 1e-5);
+  EXPECT_EQ(lines[2]->startColor.r, 1.0f);
+  map->m_bShow_Block = false;
+  map->MapManager_Update(true);
+  EXPECT_FALSE(map->m_BlockLines);
 }
 
 TEST_F(MapViewTest, ClickMovesTheMainRoleUnlessTheRoomTakesItAndPointerEventsReachTheScript) {

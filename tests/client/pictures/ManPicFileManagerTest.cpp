@@ -108,6 +108,9 @@ TEST_F(ManPicFileManagerTest, ClearingDuringAPendingLoadStillAnswersOnce) {
   Put("late.pic");
   ManPicFileManager::ClearManPic();
   EXPECT_EQ(ManPicFileManager::GetManPicFileInfo("late.pic"), nullptr);
+  // The read runs off the main thread: wait for the answer, then a few
+  // frames more for a second one that must not come.
+  ASSERT_TRUE(pump([&] { return !answers.empty(); }));
   runFrames(5);
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0].file, nullptr);

@@ -11,6 +11,7 @@
 #include "client/resources/OrvResource.h"
 #include "client/scripting/CryptUtils.h"
 #include "client/scripting/Lua.h"
+#include "client/ui/StoreRedirectPanel.h"
 #include "engine/gfx/Texture.h"
 #include "support/HttpTestServer.h"
 #include "support/ScriptTests.h"
@@ -42,6 +43,35 @@ TEST_F(OrvResourceScriptTest, ScriptsReadStateSetLimitsAndReceiveEvents) {
   OrvResource::setState(OrvResource::EState::LoadDataError);
   EXPECT_TRUE(Eval("errors == 1")) << "a cleared event is not called";
   EXPECT_EQ(log().Count(engine::LogLevel::Exception), 0);
+}
+
+TEST_F(OrvResourceScriptTest, AScriptAssignsTheStoreRedirectPanelThatTheRedirectFills) {
+  Lua::DoString(R"(
+    local panel = GameObject.New("StorePanel")
+    panel:SetActive(false)
+    local function text(name)
+      local go = GameObject.New(name)
+      go.transform:SetParent(panel.transform, false)
+      return go:AddComponent("Text")
+    end
+    local r = OrvResource.instance
+    r.uiOrvResource = panel
+    r.text_Title, r.text_Content, r.text_Button = text("Title"), text("Content"), text("Button")
+    local button = GameObject.New("Check")
+    button.transform:SetParent(panel.transform, false)
+    r.event_Check = button:AddComponent("UIEvent")
+    assert(r.uiOrvResource == panel and r.text_Button.gameObject.name == "Button")
+    assert(r.event_Check.gameObject == button)
+  )");
+  OrvResource* r = OrvResource::instance();
+  ASSERT_NE(r->event_Check.get(), nullptr);
+  StoreRedirectPanel panel;
+  panel.Show("Too old", "Please update", "Store", "https://store.example.com/x", [] {});
+  EXPECT_TRUE(Eval("OrvResource.instance.uiOrvResource.activeSelf"));
+  EXPECT_TRUE(Eval("OrvResource.instance.text_Title.text == 'Too old'"));
+  EXPECT_TRUE(Eval("OrvResource.instance.text_Button.text == 'Store'"));
+  Lua::DoString("OrvResource.instance.text_Title = nil");
+  EXPECT_EQ(r->text_Title.get(), nullptr);
 }
 
 TEST_F(OrvResourceScriptTest, DownloadTextCallsBackWithEmptyTextOnFailure) {

@@ -5,6 +5,9 @@
 #include "RoleTestMaps.h"
 #include "client/roles/Role_3d_base.h"
 #include "client/roles/Role_Manager.h"
+#include "engine/core/GameObject.h"
+#include "engine/gfx/Texture.h"
+#include "engine/ui/RawImage.h"
 #include "support/ScriptTests.h"
 
 namespace orv {
@@ -56,6 +59,48 @@ TEST_F(RoleScriptTest, AScriptPlacesWalksAndHooksRoles) {
     assert(not role.bMoving and Stopped == "home", "arrived and called back with its argument")
     local cell = MapManager.WorldToMapGridAbs(role.RolePos)
     assert(cell.x == 7 and cell.y == 1)
+  )");
+}
+
+// The portrait image shown in raw images through the role manager.
+TEST_F(RoleScriptTest, ThePortraitShowsInRawImages) {
+  Run(R"(
+    local m = Role_Manager.instance
+    m:Initialize()
+    local r2 = GameObject.New("portrait"):AddComponent("Role_2d_base")
+    m.m_Role_2d_base = r2
+    local canvas = GameObject.New("ui")
+    local front = GameObject.New("front"):AddComponent("RawImage")
+    local head = GameObject.New("head"):AddComponent("RawImage")
+    m:SetRole2dRawRender(front)
+    m:Draw2DBigHead(head)
+    r2:ClearData()
+    r2:Sed2dPicRawdata()
+    assert(m.m_Role_2d_base == r2 and r2.m_Role2D_render == front)
+  )");
+  // Raw images have no texture property for scripts yet: look natively.
+  auto* front = engine::GameObject::Find("front")->GetComponent<engine::RawImage>();
+  auto* head = engine::GameObject::Find("head")->GetComponent<engine::RawImage>();
+  ASSERT_TRUE(front && head);
+  ASSERT_TRUE(front->texture() && head->texture());
+  EXPECT_EQ(front->texture()->width(), 384);
+  EXPECT_EQ(front->texture()->height(), 620);
+  EXPECT_EQ(head->texture()->width(), 184);
+}
+
+// What a script needs to give world objects pointer events: a raycaster
+// beside the camera, a box collider sized by the script.
+TEST_F(RoleScriptTest, ScriptsAddCollidersAndRaycasters) {
+  Run(R"(
+    local go = GameObject.New("box")
+    local box = go:AddComponent("BoxCollider")
+    box.size = Vector3.New(2, 3, 0)
+    box.center = Vector3.New(0.5, 0, 0)
+    assert(box.size.x == 2 and box.size.y == 3 and box.center.x == 0.5)
+    local cam = GameObject.New("cam")
+    cam:AddComponent("Camera")
+    local r = cam:AddComponent("PhysicsRaycaster")
+    assert(r ~= nil and r.eventMask == -1)
   )");
 }
 

@@ -151,6 +151,23 @@ TEST_F(Role_ManagerTest, TheRedrawRotationStopsAtTheBudgetAndResumesThere) {
   EXPECT_EQ(manager->roleUpdateIndex, 1);
 }
 
+TEST_F(Role_ManagerTest, OnlyRolesInsideTheMapsShowRectangleAreRedrawnBesideRoleZero) {
+  MapManager* map = MapManager::instance();
+  map->m_Show_Left = 0, map->m_Show_Right = 4, map->m_Show_Top = -4, map->m_Show_Bottom = 0;
+  std::vector<int> drawn;
+  const glm::vec3 at[] = {{9, -9, 0}, {1, -1, 0}, {5, -1, 0}, {1, -5, 0}, {4, -4, 0}};
+  for (int i = 0; i < 5; ++i) {
+    Role_3d_base* r = manager->AddRole3dBase();
+    r->SetMainID(1);
+    r->SetPos(at[i]);
+    r->CreateManPicShow()->SetUpdateAction(nullptr, [&drawn, i](int32_t) { drawn.push_back(i); }, nullptr);
+  }
+  manager->GetNpc(0)->SetPos(glm::vec3(2, -2, 0));
+  manager->GetNpc(0)->GetManPicShow()->SetUpdateAction(nullptr, [&drawn](int32_t) { drawn.push_back(100); }, nullptr);
+  manager->Role_Manager_Update(false);
+  EXPECT_EQ(drawn, (std::vector<int>{0, 1, 4, 100}));
+}
+
 TEST_F(Role_ManagerTest, GivenPathsStartOnlyForIdleNpcsButAlwaysRestartForPlayers) {
   MapManager::m_nowMap.Height = 480;
   Role_3d_base* player = manager->AddRole3dBase();

@@ -5,7 +5,15 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/core/GameObject.h"
 #include "engine/gfx/RenderDevice.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
 #include "engine/platform/DesktopShare.h"
 #include "engine/platform/LocalNotifications.h"
 #include "engine/platform/PhotoGallery.h"
@@ -183,6 +191,42 @@ TEST(DesktopShareTest, OnlyWebAddressesReachTheOpener) {
     EXPECT_FALSE(engine::DesktopShare::OpenUrl(bad)) << bad;
   EXPECT_EQ(opened.size(), 2u);
   engine::DesktopShare::SetOpener(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class LuaHelperWidgetTest : public test::LuaStateTest {};
+
+TEST_F(LuaHelperWidgetTest, InputWidgetsReportToScriptFunctions) {
+  auto* go = engine::GameObject::Create("Widgets");
+  go->AddComponent<engine::RectTransform>();
+  auto* toggle = go->AddComponent<engine::Toggle>();
+  auto* slider = go->AddComponent<engine::Slider>();
+  auto* field = go->AddComponent<engine::InputField>();
+  auto* dropdown = go->AddComponent<engine::Dropdown>();
+  Run(R"(
+    local go = GameObject.Find('Widgets')
+    seen = {}
+    LuaHelper.AddToggleOnValueChangeEvent(go:GetComponent('Toggle'), function(on) seen.toggle = on end)
+    LuaHelper.AddSliderValueChangeEvent(go:GetComponent('Slider'), function(v) seen.slider = v end)
+    LuaHelper.AddInputFieldValueChangeEvent(go:GetComponent('InputField'), function(t) seen.text = t end)
+    LuaHelper.SetInputFieldOnValidateInput(go:GetComponent('InputField'), function(text, i, c)
+      if c == 'x' then return '' elseif c == 'a' then return 'A中' end
+    end)
+    LuaHelper.AddDropDownOption(go:GetComponent('Dropdown'), 'First')
+  )");
+  toggle->setIsOn(!toggle->isOn());
+  slider->setValue(0.5f);
+  field->setText("typed");
+  ASSERT_TRUE(field->onValidateInput);
+  EXPECT_EQ(field->onValidateInput("", 0, U'x'), 0u);   // an empty answer refuses the character
+  EXPECT_EQ(field->onValidateInput("", 0, U'b'), 0u);   // no answer too
+  EXPECT_EQ(field->onValidateInput("", 0, U'a'), U'A');  // the answer's first character goes in
+  ASSERT_EQ(dropdown->options().size(), 1u);
+  EXPECT_EQ(dropdown->options()[0].text, "First");
+  Run("assert(seen.toggle ~= nil and seen.slider == 0.5 and seen.text == 'typed')");
 }
 
 }  // namespace

@@ -220,7 +220,7 @@ TEST_F(ScriptApiTest, ConstantsAndReadOnlyValuesRefuseAssignmentsByName) {
       {"RMSGlobal.ZFP_FORMAT = '.zip'", "RMSGlobal.ZFP_FORMAT"},
       {"Packet.EncodingType = {}", "Packet.EncodingType"},
       {"OrvResource.resourceVersion = '9'", "OrvResource.resourceVersion"},
-      {"OrvResource.instance.text_Title = 1", "OrvResource"},
+      {"OrvResource.instance.text_Title = 1", "Text expected"},  // a scene reference takes only its type
       {"RMSGlobal.RESOURCES_VERSION = '1.2'", ""},
       {"ServerData.GameYear = 1999", ""},
       {"TextChecker.myOwnField = 3", ""},  // a script's own field on a class table

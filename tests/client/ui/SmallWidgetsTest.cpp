@@ -8,7 +8,7 @@
 #include "client/ui/Rotate.h"
 #include "client/ui/UIWait.h"
 #include "client/core/ConstString.h"
-#include "engine/core/TypeRegistry.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -112,15 +112,6 @@ TEST_F(SmallWidgetsTest, RotateSpinsAboutYAtAHundredDegreesPerSecond) {
   EXPECT_NEAR(std::abs(glm::dot(go->transform()->rotation(), expected)), 1.0f, 1e-4);
 }
 
-// Stands in for the slider control: a component with a "value" field.
-class ValueBar : public Component {
-  ORV_COMPONENT(ValueBar)
-
- public:
-  float value = -1;
-};
-ORV_TYPE(ValueBar, Component) { type.Field("value", &ValueBar::value); }
-
 TEST_F(SmallWidgetsTest, LoadingScreenShowsTheTipsAndTheProgress) {
   auto text = [&](const char* name) {
     return RectTransform::Create(name, canvas->transform())->gameObject()->AddComponent<Text>();
@@ -133,7 +124,7 @@ TEST_F(SmallWidgetsTest, LoadingScreenShowsTheTipsAndTheProgress) {
   wait->ProgressTip = text("tip");
   wait->text_Progress = text("progress");
   wait->text_ProgressPercent = text("percent");
-  auto* bar = RectTransform::Create("bar", canvas->transform())->gameObject()->AddComponent<ValueBar>();
+  auto* bar = RectTransform::Create("bar", canvas->transform())->gameObject()->AddComponent<Slider>();
   wait->slider_Progress = bar;
   go->SetActive(true);
   const ConstString_Basic* s = ConstString::Inst();
@@ -144,7 +135,7 @@ TEST_F(SmallWidgetsTest, LoadingScreenShowsTheTipsAndTheProgress) {
   wait->ShowProgress(0.1234f);
   EXPECT_EQ(wait->text_Progress->text(), s->FormatGameLoading(0.1234f));
   EXPECT_EQ(wait->text_ProgressPercent->text(), "12.34 %");
-  EXPECT_FLOAT_EQ(bar->value, 0.1234f);
+  EXPECT_FLOAT_EQ(bar->value(), 0.1234f);
   EXPECT_TRUE(bar->gameObject()->activeSelf());
   wait->ShowProgress(0);
   EXPECT_FALSE(bar->gameObject()->activeSelf()) << "hidden at 0";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/ui/UIEvent.h"
+#include "client/ui/UIEventDrag.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/gfx/Sprite.h"
@@ -92,12 +93,13 @@ TEST_F(UIEventTest, PressFeedbackScalesRecoloursAndSwapsTheSpriteThenRestores) {
 
 TEST_F(UIEventTest, ClickSoundOnlyForIdsOneTo65535) {
   std::vector<int> played;
+  auto keep = UIEvent::playClickSound;
   UIEvent::playClickSound = [&](int id) { played.push_back(id); };
   for (int id : {0, 70000, 1, 65535, -3}) {
     hub->clickAudioId = id;
     Click();
   }
-  UIEvent::playClickSound = nullptr;
+  UIEvent::playClickSound = keep;
   EXPECT_EQ(played, (std::vector<int>{1, 65535}));
 }
 
@@ -131,6 +133,14 @@ TEST_F(UIEventTest, DragsAreDeliveredOnlyWithADragListenerAtStart) {
   hub->OnEndEdit();
   EXPECT_EQ(calls, std::vector<std::string>{"end drag"});
   EXPECT_EQ(hub->eventData, nullptr);  // OnEndEdit carries none
+  EXPECT_EQ(hub->gameObject()->GetComponent<UIEventDrag>(), nullptr);  // drags go on to the parents
+
+  auto* other = RectTransform::Create("dragged", hub->transform()->parent())->gameObject()->AddComponent<UIEvent>();
+  other->SetListener(EventTriggerType::Drag, [&](UIEvent&) { calls.push_back("other drag"); });
+  runFrames(1);
+  ASSERT_NE(other->gameObject()->GetComponent<UIEventDrag>(), nullptr);
+  other->gameObject()->GetComponent<UIEventDrag>()->OnDrag(d);
+  EXPECT_EQ(calls.back(), "other drag");
 }
 
 TEST_F(UIEventTest, TheSameActionIsRegisteredOnce) {

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
 #include <string>
 
+#include "client/media/OrvAtlas.h"
 #include "client/ui/UIGifImage.h"
 #include "client/ui/UIText.h"
 #include "engine/gfx/Sprite.h"
@@ -20,6 +20,7 @@
 #include "engine/ui/Shadow.h"
 #include "engine/ui/UiTestEngine.h"
 #include "support/GoldenImage.h"
+#include "support/TestAtlas.h"
 #include "support/TestEngine.h"
 
 using namespace orv;
@@ -55,20 +56,15 @@ class UITextDrawTest : public test::UiTestEngine {
     DrawFace(*tex, 32, Color(0.5f, 0.7f, 1, 1));
     DrawFace(*tex, 48, Color(1, 0.5f, 0.6f, 1));
     tex->Apply();
-    sprites["smile"] = Sprite::Create(tex, Rect{0, 0, 16, 16}, {0.5f, 0.5f}, 100, "smile");
-    for (int i = 0; i < 3; ++i)
-      sprites["wave" + std::to_string(i)] = Sprite::Create(tex, Rect{16.0f * (i + 1), 0, 16, 16}, {0.5f, 0.5f}, 100,
-                                                           "wave" + std::to_string(i));
-    UIGifImage::atlasLookup = [this](const std::string& atlas, const std::string& name) -> std::shared_ptr<Sprite> {
-      auto it = sprites.find(name);
-      return atlas == "emoji" && it != sprites.end() ? it->second : nullptr;
-    };
+    std::vector<test::AtlasSprite> sprites{{"smile", Rect{0, 0, 16, 16}}};
+    for (int i = 0; i < 3; ++i) sprites.push_back({"wave" + std::to_string(i), Rect{16.0f * (i + 1), 0, 16, 16}});
+    OrvAtlas::OnAtlasLoaded("sprite_emoji", test::MakeSpriteAtlas("sprite_emoji", tex, sprites));
     canvas = Canvas::Create();
     canvas->referenceResolution = {kW, kH};
     Box("bg", 0, 0, kW, kH)->gameObject()->AddComponent<Image>()->setColor(Color::FromBytes(24, 28, 40));
   }
   void TearDown() override {
-    UIGifImage::atlasLookup = nullptr;
+    OrvAtlas::ResetClassStateForTests();
     UiTestEngine::TearDown();
   }
   RectTransform* Box(const char* name, float x, float y, float w, float h) {
@@ -86,15 +82,14 @@ class UITextDrawTest : public test::UiTestEngine {
     t->setText(s);
     return t;
   }
-  std::map<std::string, std::shared_ptr<Sprite>> sprites;
   Canvas* canvas = nullptr;
 };
 
 TEST_F(UITextDrawTest, ChatLinesWithALinkImagesSizesAndBreaks) {
   Line("chat", 8, 70, 300, 125,
        "<color=#ffcc00>小明</color>: 你好！Take <url=item:12><color=#66ccff>[Sword]</color></url> now "
-       "<quad id=1 a=emoji s=smile w=20 h=20 c=1 o=2 size=20 /> and "
-       "<quad id=2 a=emoji s=wave w=20 h=20 c=3 o=2 size=20 />\n"
+       "<quad id=1 a=sprite_emoji s=smile w=20 h=20 c=1 o=2 size=20 /> and "
+       "<quad id=2 a=sprite_emoji s=wave w=20 h=20 c=3 o=2 size=20 />\n"
        "<size=28>大</size>字 <b>bold</b> <i>italic</i> 中文混排，breaks where the line is full.");
   Box("panel", 314, 96, 160, 98)->gameObject()->AddComponent<Image>()->setColor(Color::FromBytes(190, 196, 210));
   auto* outlined = Line("outlined", 320, 150, 150, 40, "<color=#ffe080>描边 Outline</color>", 20);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "client/media/OrvAtlas.h"
 #include "client/ui/UIGifImage.h"
 #include "client/ui/UIText.h"
 #include "client/ui/UITextAnchor.h"
@@ -21,6 +22,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "support/ScriptTests.h"
+#include "support/TestAtlas.h"
 #include "support/TestEngine.h"
 
 using namespace orv;
@@ -28,21 +30,11 @@ using namespace orv::engine;
 
 namespace {
 
-// Sprites of the atlases the tests name: "emoji" has smile, wave0..wave4.
+// The emoji atlas the tests name: "sprite_emoji" with smile and wave0..wave4.
 void InstallAtlas() {
-  static std::map<std::string, std::shared_ptr<Sprite>> sprites;
-  sprites.clear();
-  auto tex = Texture::Create(64, 16, "emoji_page");
-  auto add = [&](const std::string& name, float x) {
-    sprites[name] = Sprite::Create(tex, Rect{x, 0, 8, 8}, {0.5f, 0.5f}, 100, name);
-  };
-  add("smile", 0);
-  for (int i = 0; i < 5; ++i) add("wave" + std::to_string(i), 8.0f * (i + 1));
-  UIGifImage::atlasLookup = [](const std::string& atlas, const std::string& name) -> std::shared_ptr<Sprite> {
-    if (atlas != "emoji") return nullptr;
-    auto it = sprites.find(name);
-    return it == sprites.end() ? nullptr : it->second;
-  };
+  std::vector<test::AtlasSprite> sprites{{"smile", Rect{0, 0, 8, 8}}};
+  for (int i = 0; i < 5; ++i) sprites.push_back({"wave" + std::to_string(i), Rect{8.0f * (i + 1), 0, 8, 8}});
+  OrvAtlas::OnAtlasLoaded("sprite_emoji", test::MakeSpriteAtlas("sprite_emoji", Texture::Create(64, 16), sprites));
 }
 
 std::string Shown(UIGifImage* g) {
@@ -100,6 +92,15 @@ TEST_F(UITextTest, ALinkShowsItsTextAndGetsABoxOverItsCharacters) {
   EXPECT_EQ(bar->anchorMin(), t->rectTransform()->pivot());
   EXPECT_FALSE(pool[0]->image()->raycastTarget) << "pool images never catch clicks";
 
+  // A copy brings the pool along as children and uses it.
+  GameObject* copy = Engine::Get().Instantiate(t->gameObject(), canvas->transform());
+  runFrames(2);
+  auto* copied = copy->GetComponent<UIText>();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copy->transform()->childCount(), 1);
+  ASSERT_EQ(copied->imagePool().size(), 1u);
+  EXPECT_EQ(copied->imagePool()[0]->gameObject()->transform()->parent(), copy->transform());
+
   // A new text without links keeps the pool and hides the bar.
   t->setText("plain");
   runFrames(2);
@@ -135,13 +136,13 @@ TEST_F(UITextTest, LinkMarkupVariants) {
 }
 
 TEST_F(UITextTest, AnImageSitsOnItsPlaceholderAndPlaysItsFrames) {
-  UIText* t = AddText("Hi <quad id=7 a=emoji s=wave w=30 h=20 c=3 o=4 size=24 /> and "
-                      "<quad id=8 a=emoji s=smile w=24 h=24 c=1 o=0 size=24 />!");
+  UIText* t = AddText("Hi <quad id=7 a=sprite_emoji s=wave w=30 h=20 c=3 o=4 size=24 /> and "
+                      "<quad id=8 a=sprite_emoji s=smile w=24 h=24 c=1 o=0 size=24 />!");
   ASSERT_EQ(t->imageInfos().size(), 2u);
   const ImageInfo& wave = t->imageInfos()[0];
   EXPECT_EQ(wave.vertexIndex, 12);
   EXPECT_EQ(wave.index, 7);
-  EXPECT_EQ(wave.atlasName, "emoji");
+  EXPECT_EQ(wave.atlasName, "sprite_emoji");
   EXPECT_EQ(wave.spriteName, "wave");
   EXPECT_FLOAT_EQ(wave.width, 30);
   EXPECT_FLOAT_EQ(wave.height, 20);
@@ -242,7 +243,7 @@ TEST_F(UIGifImageTest, PlaysItsRoundsPausesBetweenThemAndFinishesOnce) {
   gif->ResetNowPlayCount();
   int finished = 0, nativeFinished = 0;
   gif->SetCallBack([&] { ++nativeFinished; });
-  gif->SetSpriteFromAtlas("emoji", "wave", 0, 3, 1);
+  gif->SetSpriteFromAtlas("sprite_emoji", "wave", 0, 3, 1);
   std::vector<double> changes;
   std::string last;
   for (int i = 0; i < 200 && rt->gameObject()->activeSelf(); ++i) {
@@ -266,14 +267,13 @@ TEST_F(UIGifImageTest, PlaysItsRoundsPausesBetweenThemAndFinishesOnce) {
 }
 
 TEST_F(UIGifImageTest, ARoundCanBeAPartOfTheFrames) {
-  gif->SetSprite("emoji", "wave", 5, 0, 0, 1);
+  gif->SetSprite("sprite_emoji", "wave", 5, 0, 0, 1);
   EXPECT_EQ(gif->sprites.size(), 5u);
   std::vector<std::string> seen = Play(2.5);
   seen.resize(6);
   EXPECT_EQ(seen, (std::vector<std::string>{"wave0", "wave1", "wave0", "wave1", "wave0", "wave1"}));
-  gif->SetSprite("emoji", "missing", 3);
-  UIGifImage::atlasLookup = nullptr;  // the sprite atlas asset of that name, of which there is none
-  EXPECT_EQ(UIGifImage::FindAtlasSprite("emoji", "smile"), nullptr);
+  gif->SetSprite("sprite_emoji", "missing", 3);
+  EXPECT_EQ(UIGifImage::FindAtlasSprite("no such atlas", "smile"), nullptr);
   EXPECT_TRUE(gif->sprites.empty());
   EXPECT_FALSE(gif->image()->enabled()) << "no frame shows nothing";
 }
@@ -308,7 +308,7 @@ TEST_F(UIGifImageTest, BundleFramesWaitForTheirLoadsAndAnEmptyFirstFrameFinishes
   gif->SetSprite("fx/emoji", "fire_", 0, 0, 0, false, 0, 0, -1);
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].first, "fire_");
-  gif->SetSprite("emoji", "smile", 1);
+  gif->SetSprite("sprite_emoji", "smile", 1);
   requests[0].second(tex);
   EXPECT_EQ(Shown(gif), "smile");
 }
@@ -389,7 +389,7 @@ TEST_F(UITextScriptTest, ScriptsSetTextsClickLinksAndDriveFlipBooks) {
     ok, err = pcall(function() line.text = "<quad id=1.5 a=e s=x w=1 h=1 c=1 o=0 size=9 />" end)
 
     gif = GameObject.Find("gif"):AddComponent("UIGifImage")
-    gif:SetSprite("emoji", "wave", 3)
+    gif:SetSprite("sprite_emoji", "wave", 3)
     gif.updateInterval = 0.5
     frames = #gif.sprites
     done = 0

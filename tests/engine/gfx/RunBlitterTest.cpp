@@ -116,6 +116,41 @@ TEST(RunBlitterTest, CopiesGiveExactlyWhatSdlsSoftwareRendererDraws) {
   }
 }
 
+// Rows given new pixels (as after an upload of a block) must leave the runs
+// exactly as if they had been made from the new picture: the same copy and
+// the same number of runs, whether the rows gain runs or lose them.
+TEST(RunBlitterTest, RefreshedRowsBlitAsAPictureMadeAfresh) {
+  constexpr int kW = 41, kH = 17;
+  const std::vector<uint8_t> sprite = Picture(Kind::Sprite, kW, kH, 3), noise = Picture(Kind::Noise, kW, kH, 4);
+  const std::vector<uint8_t> blank(static_cast<size_t>(kW) * kH * 4, 0);
+  struct Refresh {
+    const std::vector<uint8_t>* from;
+    const std::vector<uint8_t>* rows;
+    int y0, y1;
+  } refreshes[] = {{&sprite, &noise, 3, 9}, {&noise, &blank, 0, 5}, {&blank, &sprite, 12, kH}, {&sprite, &noise, 0, kH}};
+  const SDL_Rect whole{0, 0, kW, kH};
+  for (const Refresh& r : refreshes) {
+    SCOPED_TRACE(testing::Message() << "rows " << r.y0 << " to " << r.y1);
+    std::vector<uint8_t> after = *r.from;
+    std::memcpy(&after[static_cast<size_t>(r.y0) * kW * 4], &(*r.rows)[static_cast<size_t>(r.y0) * kW * 4],
+                static_cast<size_t>(r.y1 - r.y0) * kW * 4);
+    RunBlitter refreshed(r.from->data(), kW, kH, kW * 4);
+    refreshed.Refresh(&after[static_cast<size_t>(r.y0) * kW * 4], kW * 4, r.y0, r.y1);
+    const RunBlitter fresh(after.data(), kW, kH, kW * 4);
+    EXPECT_EQ(refreshed.runCount(), fresh.runCount());
+    SDL_Surface* a = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* b = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_TRUE(a && b);
+    SDL_FillRect(a, nullptr, 0x80406020u);
+    SDL_FillRect(b, nullptr, 0x80406020u);
+    ASSERT_TRUE(refreshed.Blit(whole, 0, 0, a, whole, {255, 255, 255, 255}));
+    ASSERT_TRUE(fresh.Blit(whole, 0, 0, b, whole, {255, 255, 255, 255}));
+    EXPECT_EQ(std::memcmp(a->pixels, b->pixels, static_cast<size_t>(a->pitch) * kH), 0);
+    SDL_FreeSurface(a);
+    SDL_FreeSurface(b);
+  }
+}
+
 // Every blend the copies can meet, pixel by pixel, against SDL's own blit of
 // the same pixels: source channel value, alpha and destination value run
 // through all 256^3 combinations (the other channels and the destination's

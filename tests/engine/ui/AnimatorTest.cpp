@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/assets/ObjectTemplate.h"
+#include "engine/assets/TextAsset.h"
 #include "engine/ui/Animator.h"
 #include "support/TestEngine.h"
 
@@ -132,6 +134,23 @@ TEST_F(AnimatorTest, InvalidControllersAreRefusedWithTheirName) {
   EXPECT_TRUE(log().Contains(LogLevel::Error, "Animator controller broken is not valid"));
   animator->SetBool("Nope", true);  // an unknown parameter only warns
   EXPECT_TRUE(log().Contains(LogLevel::Warning, "no parameter Nope"));
+}
+
+TEST_F(AnimatorTest, TemplatesNameTheControllerByItsTextAsset) {
+  const std::string json = kWindow;
+  auto text = std::make_shared<TextAsset>("window_anim", std::vector<uint8_t>(json.begin(), json.end()));
+  ObjectTemplate tpl("win", R"({"objects": [{"id": 1, "parent": 0, "fields": {"name": "W"},
+      "transform": {"id": 2, "type": "Transform", "fields": {}},
+      "components": [{"id": 3, "type": "Animator", "fields": {"controller": {"asset": "window_anim"}, "speed": 2}}]}]})",
+                     [&](const std::string& name, AssetType) -> std::shared_ptr<Object> {
+                       return name == "window_anim" ? text : nullptr;
+                     });
+  auto* a = tpl.Instantiate()->GetComponent<Animator>();
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(a->runtimeAnimatorController(), nullptr);
+  EXPECT_EQ(a->controller(), text);
+  EXPECT_FLOAT_EQ(a->speed, 2);
+  EXPECT_TRUE(a->HasState("Show"));
 }
 
 }  // namespace

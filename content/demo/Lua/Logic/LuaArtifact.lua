@@ -5,9 +5,12 @@
 local Greeter = require("Logic/Demo/Greeter")
 local GameServer = require("Logic/Demo/GameServer")
 local Characters = require("Logic/Demo/Characters")
+local Login = require("Logic/Demo/Login")
 local Chat = require("Logic/Demo/Chat")
 local Media = require("Logic/Demo/Media")
 local Map = require("Logic/Demo/Map")
+local Widgets = require("Logic/Demo/Widgets")
+local Roles = require("Logic/Demo/Roles")
 
 LuaArtifact = LuaArtifact or {}
 
@@ -68,9 +71,11 @@ local function OnBundles()
   OrvResource.LoadRes("hero", "demo", OnHero)
   OrvResource.LoadRes("badge", "demo", OnBadge)
   OrvResource.LoadData("demo_items", OnItems, "rows")
+  Login.Start()
   Chat.Start()
   Media.Start()
   Map.Start()
+  Widgets.Start()
 end
 
 local function OnBasePackage(what)
@@ -90,6 +95,7 @@ function LuaArtifact.Initialize()
   -- the persistent data folder as they arrive. Only what changed is fetched.
   local folder = "TW/" .. OrvResource.resourceVersion .. "/BasePackage/"
   OrvResource.DownLoadUpdateUrl(folder, "BasePackageList.txt", true, false, nil, "", OnBasePackage, { "the base package" })
+  Roles.Start()
   Characters.Start()
 end
 

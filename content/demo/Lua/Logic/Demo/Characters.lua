@@ -12,11 +12,14 @@ local Kind = eRole_Kind
 local Act = eNpc_Action
 
 local shows = {}   -- { show = display, turns = true/false }
+local ready = {}   -- functions to call once the picture files are in
 local redraw, turn = 0, 0
 
 -- A display under an object standing at (x, y): its foot point.
+local roots = {}
 local function NewDisplay(name, kind, mode, x, y)
   local root = GameObject.New(name)
+  roots[#roots + 1] = root
   root.transform.position = Vector3.New(x, y, 0)
   local go = GameObject.New(name .. " display")
   go.transform:SetParent(root.transform, false)
@@ -66,6 +69,17 @@ local function Build()
     shows[#shows + 1] = { show = merchant, turns = false }
   end
   Debug.Log("Demo: " .. #shows .. " character displays in " .. #MODES .. " modes")
+  for _, fn in ipairs(ready) do fn() end
+end
+
+-- Calls fn once the picture files are in (Roles.lua dresses its roles then).
+function Characters.OnReady(fn) ready[#ready + 1] = fn end
+
+-- Puts the side-by-side showcase away: on the map the same characters walk
+-- as roles (Roles.lua).
+function Characters.Hide()
+  for _, root in ipairs(roots) do root:SetActive(false) end
+  shows = {}
 end
 
 -- Fetches the picture files, then puts the characters on screen.

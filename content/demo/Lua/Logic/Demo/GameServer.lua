@@ -6,6 +6,10 @@ local GameServer = {}
 
 local account = "newcomer"
 
+-- Handlers other demo modules add for server commands: [main * 256 + sub] = fn(packet).
+local handlers = {}
+function GameServer.On(main, sub, fn) handlers[main * 256 + sub] = fn end
+
 local function OnConnected()
   Debug.Log("Demo: connected to the game server, logging in as " .. account)
   local p = Packet.sendPacket
@@ -37,7 +41,10 @@ local function OnLoginAnswer(packet)
 end
 
 local function OnCommand(main, sub, packet)
-  if main == 1 and sub == 2 then
+  local handler = handlers[main * 256 + sub]
+  if handler then
+    handler(packet)
+  elseif main == 1 and sub == 2 then
     OnLoginAnswer(packet)
   elseif main == 4 and sub == 1 then
     Debug.Log(string.format("Demo: the game server confirms the move to (%d, %d)", packet:ReadUInt16(),

@@ -63,8 +63,8 @@ local function MakeTouchArea(cam)
     local go = GameObject.New("MapTouch")
     go.layer = MAP_LAYER
     go.transform.position = Vector3.New(now.Width * 0.005, -now.Height * 0.005, 1.2)
-    local box = go:AddComponent("BoxCollider")
-    box.size = Vector3.New(now.Width * 0.01, now.Height * 0.01, 0.01)
+    go.transform.localScale = Vector3.New(now.Width * 0.01, now.Height * 0.01, 0.01)
+    go:AddComponent("BoxCollider")  -- a unit box, scaled over the whole map
     local hub = go:AddComponent("UIEvent")
     hub:SetListener(2, function() MapManager.instance:DoMouseDown() end)
     hub:SetListener(3, function() MapManager.instance:DoMouseUp() end)
