@@ -12,6 +12,8 @@ find_package(glm REQUIRED CONFIG)
 find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(ZLIB REQUIRED)
+# avatar photos are encoded with libjpeg-turbo's libjpeg interface
+find_package(JPEG REQUIRED)
 pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
 # the desktop notification service over D-Bus
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)

@@ -18,5 +18,5 @@ endfunction()
 # linked both whole and plainly).
 function(orv_link_client target)
   target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,orv_client>"
-    orv_luabind "$<LINK_LIBRARY:WHOLE_ARCHIVE,orv_engine>" orv::asio PkgConfig::PCRE2 PkgConfig::SPEEX PkgConfig::SPEEXDSP)
+    orv_luabind "$<LINK_LIBRARY:WHOLE_ARCHIVE,orv_engine>" orv::asio PkgConfig::PCRE2 PkgConfig::SPEEX PkgConfig::SPEEXDSP JPEG::JPEG)
 endfunction()

@@ -34,7 +34,23 @@ GameSimHttp::GameSimHttp(Options options, Line line) : options_(std::move(option
                   [this](const httplib::Request& q, httplib::Response& r) { VoiceUpload(q, r); });
     server_->Get(prefix + "Voice/([^/]+)",
                  [this](const httplib::Request& q, httplib::Response& r) { VoiceDownload(q, r); });
+    server_->Post(prefix + "BigHead/AvatarUpLoad/PlayerAvatar.php",
+                  [this](const httplib::Request& q, httplib::Response& r) { PhotoUpload(q, r, false); });
+    server_->Post(prefix + "BigHead/AvatarUpLoad/delete.php",
+                  [this](const httplib::Request& q, httplib::Response& r) { PhotoUpload(q, r, true); });
+    server_->Get(prefix + "BigHead/Avatar/([^/]+)",
+                 [this](const httplib::Request& q, httplib::Response& r) { PhotoDownload(q, r); });
   }
+  // A push endpoint that knows one device and always has one welcome message.
+  server_->Post("/push/register", [](const httplib::Request&, httplib::Response& r) {
+    r.set_content("gamesim-device", "text/plain");
+  });
+  server_->Get("/push/poll", [](const httplib::Request&, httplib::Response& r) {
+    r.set_content(R"({"messages":[{"id":1,"notification":{"title":"Orv","body":"Welcome back from the game server"}}]})",
+                  "application/json");
+  });
+  for (const char* topic : {"/push/subscribe", "/push/unsubscribe"})
+    server_->Post(topic, [](const httplib::Request&, httplib::Response& r) { r.set_content("ok", "text/plain"); });
   server_->set_logger([this](const httplib::Request& q, const httplib::Response& r) {
     line_("http " + q.method + " " + q.path + " " + std::to_string(r.status));
   });
@@ -109,6 +125,49 @@ void GameSimHttp::VoiceDownload(const httplib::Request& req, httplib::Response& 
   }
   std::string bytes((std::istreambuf_iterator<char>(in)), {});
   res.set_content(bytes, "application/octet-stream");
+}
+
+void GameSimHttp::PhotoUpload(const httplib::Request& req, httplib::Response& res, bool remove) {
+  const char* what = remove ? "photo delete " : "photo upload ";
+  auto answer = [&](const char* code, const std::string& why) {
+    res.set_content(code, "text/plain");
+    line_(std::string(what) + code + " " + why);
+  };
+  auto field = [&](const char* name) { return req.has_file(name) ? req.get_file_value(name).content : std::string(); };
+  if (field("verificationToken") != options_.token) return answer("2", "wrong token");
+  const std::string key = field("photoKind") + "__" + field("serverID") + "__" + field("playerID") + "__" + field("ver");
+  for (const char* part : {"photoKind", "serverID", "playerID", "ver"})
+    if (!PlainName(field(part))) return answer("4", "refused key");
+  const auto dir = std::filesystem::path(options_.uploadDir) / options_.dirNo / "BigHead" / "Avatar";
+  std::error_code ec;
+  if (remove) {
+    std::filesystem::remove(dir / (key + ".jpg"), ec);
+    return answer("9", key);
+  }
+  if (!req.has_file("fileUpload")) return answer("3", "no file");
+  const auto file = req.get_file_value("fileUpload");
+  std::filesystem::create_directories(dir, ec);
+  const auto tmp = dir / (key + ".jpg.part");
+  {
+    std::ofstream out(tmp, std::ios::binary);
+    out.write(file.content.data(), static_cast<std::streamsize>(file.content.size()));
+    if (!out.good()) return answer("5", "cannot write");
+  }
+  std::filesystem::rename(tmp, dir / (key + ".jpg"), ec);
+  if (ec) return answer("5", "cannot write");
+  answer("9", key + " bytes=" + std::to_string(file.content.size()));
+}
+
+void GameSimHttp::PhotoDownload(const httplib::Request& req, httplib::Response& res) {
+  const std::string name = req.matches.size() > 1 ? req.matches[1].str() : "";
+  std::ifstream in(std::filesystem::path(options_.uploadDir) / options_.dirNo / "BigHead" / "Avatar" / name,
+                   std::ios::binary);
+  if (!PlainName(name) || !in) {
+    res.status = 404;
+    return;
+  }
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  res.set_content(bytes, "image/jpeg");
 }
 
 }  // namespace orv::tools

@@ -15,6 +15,17 @@
 // client's address; a path with the double slash collapsed is accepted as
 // well).
 //
+// Photos: POST {prefix}BigHead/AvatarUpLoad/PlayerAvatar.php with
+// "verificationToken" (the same token), "photoKind", "serverID", "playerID",
+// "ver" (each a plain name) and the file "fileUpload": stored as
+// {uploadDir}/{dirNo}/BigHead/Avatar/{kind}__{sid}__{pid}__{ver}.jpg and
+// served at GET {prefix}BigHead/Avatar/{that name}; the delete script
+// ({prefix}BigHead/AvatarUpLoad/delete.php, same fields) removes it. Answers
+// as for voice ("9" done).
+//
+// Push: /push/register answers the token "gamesim-device", /push/poll one
+// welcome notification (id 1), /push/subscribe and /push/unsubscribe "ok".
+//
 // Every request is written to stdout as one line ("http POST /path 200").
 #pragma once
 
@@ -64,6 +75,8 @@ class GameSimHttp {
  private:
   void VoiceUpload(const httplib::Request& req, httplib::Response& res);
   void VoiceDownload(const httplib::Request& req, httplib::Response& res);
+  void PhotoUpload(const httplib::Request& req, httplib::Response& res, bool remove);
+  void PhotoDownload(const httplib::Request& req, httplib::Response& res);
 
   Options options_;
   Line line_;

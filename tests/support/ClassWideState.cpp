@@ -15,6 +15,8 @@
 #include "client/core/Settings.h"
 #include "client/map/MapManager.h"
 #include "client/media/OrvAudio.h"
+#include "client/platform/FirebaseMessage.h"
+#include "client/platform/PhotoEditor.h"
 #include "client/media/OrvParticle.h"
 #include "client/net/OrvNetwork.h"
 #include "client/net/ServerData.h"
@@ -69,6 +71,8 @@ void ResetClassWideState() {
   engine::Microphone::Reset();
   engine::ParticleSystem::ResetDefaultTexture();
   OrvAudio::ResetClassStateForTests();
+  PhotoEditor::ResetClassStateForTests();
+  FirebaseMessage::ResetClassStateForTests();
   OrvParticle::ResetClassStateForTests();
   engine::AudioMixer::Get().ResetForTests();
   engine::TouchScreenKeyboard::ResetClassStateForTests();

@@ -192,6 +192,27 @@ TEST_F(GameSimHttpTest, StoresAVoiceUploadServesItBackAndRefusesBadForms) {
     EXPECT_EQ(r->text(), c.answer) << c.fileName;
   }
   EXPECT_FALSE(std::filesystem::exists(uploads.path() / "TW/a.spx"));
+
+  // Photos: an upload is stored under its key and served back; a key part that is no plain name is refused.
+  auto photo = [&](const std::string& script, const std::string& kind) {
+    engine::MultipartForm form;
+    form.AddField("verificationToken", OrvAudio::token());
+    form.AddField("photoKind", kind);
+    form.AddField("serverID", "5");
+    form.AddField("playerID", "42");
+    form.AddField("ver", "3");
+    form.AddBinaryData("fileUpload", {0xFF, 0xD8, 0xFF, 0xD9}, "MyHeadShot.jpg", "image/jpg");
+    auto r = engine::WebRequest::Post(base + "BigHead/AvatarUpLoad/" + script, form);
+    EXPECT_TRUE(r->SendBlocking());
+    return r->text();
+  };
+  EXPECT_EQ(photo("PlayerAvatar.php", "1"), "9");
+  auto got = engine::WebRequest::Get(base + "BigHead/Avatar/1__5__42__3.jpg");
+  ASSERT_TRUE(got->SendBlocking());
+  EXPECT_EQ(got->data().size(), 4u);
+  EXPECT_EQ(photo("PlayerAvatar.php", "../x"), "4");
+  EXPECT_EQ(photo("delete.php", "1"), "9");
+  EXPECT_FALSE(std::filesystem::exists(uploads.path() / "TW/BigHead/Avatar/1__5__42__3.jpg"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ local Media = require("Logic/Demo/Media")
 local Map = require("Logic/Demo/Map")
 local Widgets = require("Logic/Demo/Widgets")
 local Roles = require("Logic/Demo/Roles")
+local Platform = require("Logic/Demo/Platform")
 
 LuaArtifact = LuaArtifact or {}
 
@@ -97,6 +98,7 @@ function LuaArtifact.Initialize()
   OrvResource.DownLoadUpdateUrl(folder, "BasePackageList.txt", true, false, nil, "", OnBasePackage, { "the base package" })
   Roles.Start()
   Characters.Start()
+  Platform.Start()
 end
 
 function LuaArtifact.Update()
