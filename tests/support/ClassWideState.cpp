@@ -16,6 +16,7 @@
 #include "client/map/MapManager.h"
 #include "client/media/OrvAudio.h"
 #include "client/platform/FirebaseMessage.h"
+#include "client/platform/OrvFacebook.h"
 #include "client/platform/PhotoEditor.h"
 #include "client/media/OrvParticle.h"
 #include "client/net/OrvNetwork.h"
@@ -73,6 +74,7 @@ void ResetClassWideState() {
   OrvAudio::ResetClassStateForTests();
   PhotoEditor::ResetClassStateForTests();
   FirebaseMessage::ResetClassStateForTests();
+  OrvFacebook::ResetClassStateForTests();
   OrvParticle::ResetClassStateForTests();
   engine::AudioMixer::Get().ResetForTests();
   engine::TouchScreenKeyboard::ResetClassStateForTests();

@@ -25,6 +25,7 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cctype>
 #include <condition_variable>
@@ -326,6 +327,28 @@ std::shared_ptr<WebRequest> WebRequest::Post(std::string url, MultipartForm form
   return r;
 }
 
+std::shared_ptr<WebRequest> WebRequest::PostUrlEncoded(std::string url, std::string body) {
+  auto r = std::shared_ptr<WebRequest>(new WebRequest(std::move(url), Handler::Buffer));
+  r->isUrlEncoded_ = true;
+  r->encodedBody_ = std::move(body);
+  return r;
+}
+
+std::string WebRequest::UrlEncode(const std::string& text) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
 void WebRequest::SetRequestHeader(std::string name, std::string value) {
   requestHeaders_.emplace_back(std::move(name), std::move(value));
 }
@@ -388,6 +411,9 @@ void WebRequest::Prepare() {
       }
     }
     curl_easy_setopt(e, CURLOPT_MIMEPOST, impl_->mime);
+  } else if (isUrlEncoded_) {
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(encodedBody_.size()));
+    curl_easy_setopt(e, CURLOPT_POSTFIELDS, encodedBody_.data());
   }
   if (impl_->headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, impl_->headers);
   if (handler_ == Handler::File) {

@@ -74,6 +74,12 @@ class WebRequest : public AsyncOperation, public std::enable_shared_from_this<We
   static std::shared_ptr<WebRequest> GetFile(std::string url, std::string savePath);
   // multipart/form-data POST; the answer goes into a memory buffer.
   static std::shared_ptr<WebRequest> Post(std::string url, MultipartForm form);
+  // application/x-www-form-urlencoded POST of `body` (already encoded, see
+  // UrlEncode); the answer goes into a memory buffer.
+  static std::shared_ptr<WebRequest> PostUrlEncoded(std::string url, std::string body);
+  // Percent-encodes every byte other than A-Z a-z 0-9 - . _ ~ (for query
+  // strings and url-encoded forms).
+  static std::string UrlEncode(const std::string& text);
 
   ~WebRequest() override;
   WebRequest(const WebRequest&) = delete;
@@ -146,6 +152,8 @@ class WebRequest : public AsyncOperation, public std::enable_shared_from_this<We
   std::string savePath_;
   bool isPost_ = false;
   MultipartForm form_;
+  bool isUrlEncoded_ = false;
+  std::string encodedBody_;
   std::vector<std::pair<std::string, std::string>> requestHeaders_;
   int timeoutSeconds_ = 0;
 
