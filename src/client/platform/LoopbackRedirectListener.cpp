@@ -73,6 +73,26 @@ std::map<std::string, std::string> LoopbackRedirectListener::ParseQuery(const st
   return out;
 }
 
+bool LoopbackRedirectListener::Expected(const std::string& head, const std::string& expectedPath,
+                                        const std::string& expectedState, std::map<std::string, std::string>& params) {
+  const std::string line = head.substr(0, head.find("\r\n"));
+  const size_t sp1 = line.find(' ');
+  if (sp1 == std::string::npos) return false;
+  const size_t sp2 = line.find(' ', sp1 + 1);
+  if (sp2 == std::string::npos) return false;
+  if (line.substr(0, sp1) != "GET") return false;
+  const std::string target = line.substr(sp1 + 1, sp2 - sp1 - 1);
+  const size_t q = target.find('?');
+  if (target.substr(0, q) != expectedPath) return false;
+  auto query = ParseQuery(q == std::string::npos ? "" : target.substr(q + 1));
+  if (!expectedState.empty()) {
+    const auto it = query.find("state");
+    if (it == query.end() || it->second != expectedState) return false;
+  }
+  params = std::move(query);
+  return true;
+}
+
 bool LoopbackRedirectListener::Start(std::string expectedPath, std::string expectedState) {
   Stop();
   path_ = std::move(expectedPath);
@@ -142,15 +162,8 @@ bool LoopbackRedirectListener::Serve(int fd) {
     if (n <= 0) break;
     head.append(buf, static_cast<size_t>(n));
   }
-  const std::string line = head.substr(0, head.find("\r\n"));
-  const size_t sp1 = line.find(' ');
-  const size_t sp2 = sp1 == std::string::npos ? std::string::npos : line.find(' ', sp1 + 1);
-  const std::string method = line.substr(0, sp1);
-  const std::string target = sp2 == std::string::npos ? "" : line.substr(sp1 + 1, sp2 - sp1 - 1);
-  const size_t q = target.find('?');
-  const std::string path = target.substr(0, q);
-  auto query = ParseQuery(q == std::string::npos ? "" : target.substr(q + 1));
-  const bool ok = method == "GET" && path == path_ && (state_.empty() || (query.count("state") && query["state"] == state_));
+  std::map<std::string, std::string> query;
+  const bool ok = Expected(head, path_, state_, query);
   if (!ok) {
     ++refused_;
     Answer(fd, "400 Bad Request", "<!DOCTYPE html><html><body><p>This request was not expected.</p></body></html>");

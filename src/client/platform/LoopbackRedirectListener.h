@@ -44,6 +44,10 @@ class LoopbackRedirectListener {
 
   // Splits "a=1&b=x%20y" into its decoded pairs ('+' is a space).
   static std::map<std::string, std::string> ParseQuery(const std::string& query);
+  // Whether the head of a request (request line and headers) is the one
+  // expected; its query parameters go to `params` when it is.
+  static bool Expected(const std::string& head, const std::string& expectedPath, const std::string& expectedState,
+                       std::map<std::string, std::string>& params);
 
  private:
   void Loop();
