@@ -146,8 +146,10 @@ TEST_F(BootE2ETest, BootsFromAnEmptyFolderThenFetchesOnlyWhatChanged) {
   EXPECT_TRUE(fs::exists(dir_ / "persistent/Lua/Logic/LuaArtifact.lua"));
   // The demo's script fetched the base package; its packs were unpacked in place.
   EXPECT_NE(log.find(kDone), std::string::npos) << log;
-  EXPECT_EQ(Count(log, ".zfp?"), 2) << log;
-  for (const char* f : {"Data/stories.json", "Data/npcs.json", "Z_AssetsBundleData/Welcome.txt"})
+  size_t packs = 0;  // one pack per folder of the base package
+  for (const auto& e : fs::directory_iterator(content_ / "BasePackage")) packs += e.is_directory() ? 1 : 0;
+  EXPECT_EQ(Count(log, ".zfp?"), static_cast<int>(packs)) << log;
+  for (const char* f : {"Data/stories.json", "Data/npcs.json", "Z_AssetsBundleData/Welcome.txt", "Avatar/avatar.png"})
     EXPECT_EQ(ReadFile(dir_ / "persistent" / f), ReadFile(content_ / "BasePackage" / f)) << f;
   EXPECT_TRUE(fs::exists(dir_ / "persistent/BasePackageList.txt"));
   // Then the script logged in to the game server and read its answers.

@@ -85,6 +85,7 @@ local function OnBasePackage(what)
   -- With the resources in place, log in to the game server, and fetch the
   -- asset bundles and their index like any other update.
   GameServer.Start()
+  Platform.StartAvatar()
   local folder = "TW/" .. OrvResource.resourceVersion .. "/Bundles/"
   OrvResource.DownLoadUpdateUrl(folder, "BundleList.txt", false, false, nil, "", OnBundles, {})
 end
