@@ -3,6 +3,7 @@
 
 #include <httplib.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -51,12 +52,77 @@ GameSimHttp::GameSimHttp(Options options, Line line) : options_(std::move(option
   });
   for (const char* topic : {"/push/subscribe", "/push/unsubscribe"})
     server_->Post(topic, [](const httplib::Request&, httplib::Response& r) { r.set_content("ok", "text/plain"); });
+  // A social sign-in stand-in: the authorisation page approves at once and
+  // sends the browser back to the client's loopback listener; the token
+  // endpoint and the graph answer for one demo player.
+  server_->Get("/dialog/oauth", [](const httplib::Request& q, httplib::Response& r) { Authorize(q, r); });
+  server_->Post("/oauth/access_token", [](const httplib::Request& q, httplib::Response& r) { AccessToken(q, r); });
+  server_->Get("/me", [](const httplib::Request& q, httplib::Response& r) {
+    Graph(q, r, R"({"id":"2001","name":"Newcomer"})");
+  });
+  server_->Get("/me/friends", [](const httplib::Request& q, httplib::Response& r) {
+    Graph(q, r, R"({"data":[{"id":"2002"},{"id":"2003"}]})");
+  });
   server_->set_logger([this](const httplib::Request& q, const httplib::Response& r) {
     line_("http " + q.method + " " + q.path + " " + std::to_string(r.status));
   });
 }
 
 GameSimHttp::~GameSimHttp() { Stop(); }
+
+namespace {
+constexpr const char* kSignInCode = "gamesim-code";
+constexpr const char* kSignInToken = "gamesim-token";
+
+std::string QueryEncode(const std::string& v) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : v) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+}  // namespace
+
+void GameSimHttp::Authorize(const httplib::Request& q, httplib::Response& r) {
+  const std::string back = q.get_param_value("redirect_uri");
+  const std::string state = q.get_param_value("state");
+  // Only back to a listener on this machine: the stand-in never sends a
+  // browser (and a code) anywhere else.
+  if (back.rfind("http://127.0.0.1:", 0) != 0 || state.empty() || q.get_param_value("code_challenge").empty()) {
+    r.status = 400;
+    r.set_content("refused", "text/plain");
+    return;
+  }
+  r.status = 302;
+  r.set_header("Location", back + (back.find('?') == std::string::npos ? "?" : "&") + "code=" + kSignInCode +
+                               "&state=" + QueryEncode(state));
+}
+
+void GameSimHttp::AccessToken(const httplib::Request& q, httplib::Response& r) {
+  if (q.get_param_value("code") != kSignInCode || q.get_param_value("code_verifier").empty()) {
+    r.status = 400;
+    r.set_content(R"({"error":{"message":"unknown code"}})", "application/json");
+    return;
+  }
+  r.set_content(std::string(R"({"access_token":")") + kSignInToken + R"(","token_type":"bearer","user_id":"2001"})",
+                "application/json");
+}
+
+void GameSimHttp::Graph(const httplib::Request& q, httplib::Response& r, const char* body) {
+  if (q.get_header_value("Authorization") != std::string("Bearer ") + kSignInToken) {
+    r.status = 401;
+    r.set_content(R"({"error":{"message":"not signed in"}})", "application/json");
+    return;
+  }
+  r.set_content(body, "application/json");
+}
 
 bool GameSimHttp::tls() const { return !options_.certFile.empty() && !options_.keyFile.empty(); }
 

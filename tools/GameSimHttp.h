@@ -26,6 +26,15 @@
 // Push: /push/register answers the token "gamesim-device", /push/poll one
 // welcome notification (id 1), /push/subscribe and /push/unsubscribe "ok".
 //
+// Social sign-in stand-in (point social.authHost, social.tokenHost and
+// social.graphHost at this server): GET /dialog/oauth approves at once and
+// redirects (302) to its redirect_uri, which must be a loopback listener
+// (http://127.0.0.1:...), with code "gamesim-code" and the request's state; it
+// refuses a request without state or PKCE challenge. POST
+// /oauth/access_token exchanges that code (with any code_verifier) for the
+// token "gamesim-token" of player 2001; GET /me and /me/friends answer that
+// token (Authorization: Bearer) and refuse others with 401.
+//
 // Every request is written to stdout as one line ("http POST /path 200").
 #pragma once
 
@@ -77,6 +86,11 @@ class GameSimHttp {
   void VoiceDownload(const httplib::Request& req, httplib::Response& res);
   void PhotoUpload(const httplib::Request& req, httplib::Response& res, bool remove);
   void PhotoDownload(const httplib::Request& req, httplib::Response& res);
+  // The social sign-in stand-in (an authorisation page that approves at once,
+  // a token endpoint, two graph reads).
+  static void Authorize(const httplib::Request& req, httplib::Response& res);
+  static void AccessToken(const httplib::Request& req, httplib::Response& res);
+  static void Graph(const httplib::Request& req, httplib::Response& res, const char* body);
 
   Options options_;
   Line line_;

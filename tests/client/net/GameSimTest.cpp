@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The simulator and the client over loopback, in both directions.
 #include <gtest/gtest.h>
+#include <curl/curl.h>
 
 #include <cmath>
 #include <filesystem>
@@ -213,6 +214,50 @@ TEST_F(GameSimHttpTest, StoresAVoiceUploadServesItBackAndRefusesBadForms) {
   EXPECT_EQ(photo("PlayerAvatar.php", "../x"), "4");
   EXPECT_EQ(photo("delete.php", "1"), "9");
   EXPECT_FALSE(std::filesystem::exists(uploads.path() / "TW/BigHead/Avatar/1__5__42__3.jpg"));
+
+  // The sign-in stand-in: back only to a loopback listener, with the state; the code buys the token; the graph
+  // answers only that token.
+  const std::string http = "http://127.0.0.1:" + std::to_string(httpPort);
+  struct Answer {
+    long status = 0;
+    std::string location, body;
+  };
+  auto call = [](const std::string& url, const char* post, const char* bearer) {
+    Answer a;
+    CURL* c = curl_easy_init();
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    if (post) curl_easy_setopt(c, CURLOPT_POSTFIELDS, post);
+    curl_slist* headers = nullptr;
+    if (bearer) headers = curl_slist_append(headers, (std::string("Authorization: Bearer ") + bearer).c_str());
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, +[](char* p, size_t n, size_t m, void* out) {
+      static_cast<std::string*>(out)->append(p, n * m);
+      return n * m;
+    });
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &a.body);
+    if (curl_easy_perform(c) == CURLE_OK) {
+      curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &a.status);
+      char* loc = nullptr;
+      curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &loc);
+      if (loc) a.location = loc;
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(c);
+    return a;
+  };
+  Answer page = call(http + "/dialog/oauth?client_id=1&redirect_uri=http%3A%2F%2F127.0.0.1%3A5%2Fcallback&state=s%20t"
+                            "&code_challenge=c&code_challenge_method=S256", nullptr, nullptr);
+  EXPECT_EQ(page.status, 302);
+  EXPECT_EQ(page.location, "http://127.0.0.1:5/callback?code=gamesim-code&state=s%20t");
+  for (const char* bad : {"/dialog/oauth?redirect_uri=https%3A%2F%2Fexample.com%2F&state=s&code_challenge=c",
+                          "/dialog/oauth?redirect_uri=http%3A%2F%2F127.0.0.1%3A5%2F&code_challenge=c",
+                          "/dialog/oauth?redirect_uri=http%3A%2F%2F127.0.0.1%3A5%2F&state=s"})
+    EXPECT_EQ(call(http + bad, nullptr, nullptr).status, 400) << bad;
+  Answer token = call(http + "/oauth/access_token", "code=gamesim-code&code_verifier=v", nullptr);
+  EXPECT_NE(token.body.find("\"access_token\":\"gamesim-token\""), std::string::npos) << token.body;
+  EXPECT_EQ(call(http + "/oauth/access_token", "code=other&code_verifier=v", nullptr).status, 400);
+  EXPECT_EQ(call(http + "/me", nullptr, "gamesim-token").status, 200);
+  EXPECT_EQ(call(http + "/me/friends", nullptr, "nope").status, 401);
 }
 
 }  // namespace

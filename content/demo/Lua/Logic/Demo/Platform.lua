@@ -25,6 +25,19 @@ local function ShowAvatar(texture)
   Debug.Log("Demo: avatar " .. texture.width .. "x" .. texture.height .. " downloaded from the game server and shown")
 end
 
+-- The social sign-in against the simulator's stand-in: the browser opens its
+-- approval page, which sends it back to the client's loopback listener; then
+-- one graph read. Without a display there is no browser, and the log says so.
+function Platform.SignIn()
+  OrvFacebook.Init()
+  OrvFacebook.Login(function(result)
+    Debug.Log("Demo: social sign-in: " .. tostring(result))
+    if OrvFacebook.isLoggedIn then
+      OrvFacebook.API("me", function(answer) Debug.Log("Demo: the graph says " .. tostring(answer)) end)
+    end
+  end, "public_profile")
+end
+
 -- After the base package is in the persistent folder.
 function Platform.StartAvatar()
   local address = RMSGlobal.Upload_PATH .. "/TW/BigHead"
@@ -50,6 +63,7 @@ function Platform.Start()
     Debug.Log("Demo: push message " .. title .. ": " .. body)
   end
   FirebaseMessage.InitializeFirebase()
+  Platform.SignIn()
 end
 
 return Platform
