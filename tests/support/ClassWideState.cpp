@@ -24,6 +24,7 @@
 #include "client/packing/CompressManager.h"
 #include "client/pictures/BaseAniPic.h"
 #include "client/ui/UIGifImage.h"
+#include "client/ui/PlayVedio.h"
 #include "client/pictures/ManPicFileManager.h"
 #include "client/pictures/ManPic_Role_Show.h"
 #include "client/packing/RMSGlobal.h"
@@ -79,6 +80,7 @@ void ResetClassWideState() {
   engine::AudioMixer::Get().ResetForTests();
   engine::TouchScreenKeyboard::ResetClassStateForTests();
   OrvAtlas::ResetClassStateForTests();
+  PlayVedio::ResetClassStateForTests();
   engine::LocalNotifications::Reset();
   engine::PhotoGallery::Reset();
   engine::DesktopShare::Reset();

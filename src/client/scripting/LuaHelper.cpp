@@ -12,6 +12,7 @@
 #include "client/core/ProjectSetting.h"
 #include "client/net/TextEncoding.h"
 #include "client/resources/OrvResource.h"
+#include "client/ui/PlayVedio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -28,6 +29,7 @@
 #include "engine/platform/LocalNotifications.h"
 #include "engine/platform/PhotoGallery.h"
 #include "engine/tween/Tweens.h"
+#include "engine/video/MoviePlayer.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/CanvasUpdateRegistry.h"
 #include "engine/ui/Image.h"
@@ -474,5 +476,7 @@ bool LuaHelper::TakeScreenShot(const std::string& album, const std::string& imgN
 }
 
 void LuaHelper::Share() { Coroutines::Start(CaptureAndShare()); }
+
+void LuaHelper::PlayMovie(const std::string& fileName) { PlayVedio::player().Play(fileName, false); }
 
 }  // namespace orv

@@ -162,6 +162,9 @@ class LuaHelper {
   // Screenshot written to "shared img.png" in the temporary cache folder and
   // shared through the desktop.
   static void Share();
+  // Plays a video file full screen on black, scaled to fit with its aspect
+  // kept, with no controls (it cannot be cancelled).
+  static void PlayMovie(const std::string& fileName);
 };
 
 }  // namespace orv

@@ -278,5 +278,7 @@ ORV_LUA_BINDING(LuaHelper) {
       .Doc("Saves a screenshot to the gallery album at the end of the frame; false without the permission.",
            {"album", "imgName"})
       .Static("Share", &LuaHelper::Share)
-      .Doc("Shares a screenshot through the desktop.");
+      .Doc("Shares a screenshot through the desktop.")
+      .Static("PlayMovie", &LuaHelper::PlayMovie)
+      .Doc("Plays a video file full screen on black, scaled to fit, without controls (it cannot be cancelled).", {"fileName"});
 }

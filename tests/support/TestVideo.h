@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+// Tiny test videos made at test time with the libav encoders: one solid
+// colour per frame, MPEG-4 part 2 in an AVI file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace orv::test {
+
+using Rgb = std::array<uint8_t, 3>;
+
+// Writes a video of width x height with one frame per colour at fps frames
+// a second. False when the encoder or the file fails.
+bool WriteTestVideo(const std::filesystem::path& path, const std::vector<Rgb>& colours, int width = 32,
+                    int height = 24, int fps = 10);
+
+}  // namespace orv::test
