@@ -4,7 +4,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 extern "C" {
@@ -23,6 +25,19 @@ extern "C" {
 namespace orv::engine {
 
 namespace {
+// The libraries' own messages go to the log instead of stderr: errors as
+// warnings (the player reports what it makes of them), the rest dropped.
+// Called on decoder threads too; the log is thread-safe.
+void ForwardAvLog(void* avcl, int level, const char* fmt, va_list args) {
+  if (level > AV_LOG_ERROR) return;
+  thread_local int printPrefix = 1;
+  char line[1024];
+  av_log_format_line2(avcl, level, fmt, args, line, sizeof line, &printPrefix);
+  std::string text(line);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  if (!text.empty()) Log::Warning("libav: " + text);
+}
+
 std::string AvError(int code) {
   char buf[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(code, buf, sizeof buf);
@@ -151,7 +166,10 @@ struct MoviePlayer::Decoder {
   }
 };
 
-MoviePlayer::MoviePlayer() = default;
+MoviePlayer::MoviePlayer() {
+  static std::once_flag once;
+  std::call_once(once, [] { av_log_set_callback(ForwardAvLog); });
+}
 
 MoviePlayer::~MoviePlayer() {
   onFinished_ = nullptr;
