@@ -4,7 +4,11 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 }
+
+#include <cmath>
+#include <numbers>
 
 namespace orv::test {
 
@@ -12,6 +16,8 @@ namespace {
 struct Writer {
   AVFormatContext* out = nullptr;
   AVCodecContext* enc = nullptr;
+  AVCodecContext* audioEnc = nullptr;
+  AVStream* audioStream = nullptr;
   AVFrame* frame = nullptr;
   AVPacket* packet = nullptr;
   AVStream* stream = nullptr;
@@ -20,18 +26,20 @@ struct Writer {
     av_packet_free(&packet);
     av_frame_free(&frame);
     avcodec_free_context(&enc);
+    avcodec_free_context(&audioEnc);
     if (out) {
       if (out->pb) avio_closep(&out->pb);
       avformat_free_context(out);
     }
   }
-  bool Drain() {
+  bool Drain() { return Drain(enc, stream); }
+  bool Drain(AVCodecContext* e, AVStream* st) {
     for (;;) {
-      const int rc = avcodec_receive_packet(enc, packet);
+      const int rc = avcodec_receive_packet(e, packet);
       if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
       if (rc < 0) return false;
-      av_packet_rescale_ts(packet, enc->time_base, stream->time_base);
-      packet->stream_index = stream->index;
+      av_packet_rescale_ts(packet, e->time_base, st->time_base);
+      packet->stream_index = st->index;
       if (av_interleaved_write_frame(out, packet) < 0) return false;
     }
   }
@@ -39,7 +47,7 @@ struct Writer {
 }  // namespace
 
 bool WriteTestVideo(const std::filesystem::path& path, const std::vector<Rgb>& colours, int width, int height,
-                    int fps) {
+                    int fps, double toneHz) {
   Writer w;
   const std::string file = path.string();
   if (avformat_alloc_output_context2(&w.out, nullptr, "avi", file.c_str()) < 0) return false;
@@ -60,6 +68,21 @@ bool WriteTestVideo(const std::filesystem::path& path, const std::vector<Rgb>& c
   if (avcodec_open2(w.enc, codec, nullptr) < 0) return false;
   if (avcodec_parameters_from_context(w.stream->codecpar, w.enc) < 0) return false;
   w.stream->time_base = w.enc->time_base;
+  if (toneHz > 0) {
+    // 16-bit PCM, mono at 44.1 kHz: the player has to resample it.
+    const AVCodec* pcm = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
+    if (!pcm) return false;
+    w.audioStream = avformat_new_stream(w.out, nullptr);
+    w.audioEnc = avcodec_alloc_context3(pcm);
+    if (!w.audioStream || !w.audioEnc) return false;
+    w.audioEnc->sample_fmt = AV_SAMPLE_FMT_S16;
+    w.audioEnc->sample_rate = 44100;
+    av_channel_layout_default(&w.audioEnc->ch_layout, 1);
+    w.audioEnc->time_base = AVRational{1, 44100};
+    if (avcodec_open2(w.audioEnc, pcm, nullptr) < 0) return false;
+    if (avcodec_parameters_from_context(w.audioStream->codecpar, w.audioEnc) < 0) return false;
+    w.audioStream->time_base = w.audioEnc->time_base;
+  }
   if (avio_open(&w.out->pb, file.c_str(), AVIO_FLAG_WRITE) < 0) return false;
   if (avformat_write_header(w.out, nullptr) < 0) return false;
   w.frame = av_frame_alloc();
@@ -87,6 +110,29 @@ bool WriteTestVideo(const std::filesystem::path& path, const std::vector<Rgb>& c
     if (avcodec_send_frame(w.enc, w.frame) < 0 || !w.Drain()) return false;
   }
   if (avcodec_send_frame(w.enc, nullptr) < 0 || !w.Drain()) return false;
+  if (w.audioEnc) {
+    // The tone lasts as long as the pictures, at half of full scale.
+    const int64_t total = static_cast<int64_t>(colours.size()) * 44100 / fps;
+    constexpr int kChunk = 1024;
+    AVFrame* a = av_frame_alloc();
+    if (!a) return false;
+    bool ok = true;
+    for (int64_t at = 0; ok && at < total; at += kChunk) {
+      av_frame_unref(a);
+      a->format = AV_SAMPLE_FMT_S16;
+      a->sample_rate = 44100;
+      a->nb_samples = static_cast<int>(std::min<int64_t>(kChunk, total - at));
+      ok = av_channel_layout_copy(&a->ch_layout, &w.audioEnc->ch_layout) == 0 && av_frame_get_buffer(a, 0) >= 0;
+      if (!ok) break;
+      auto* pcm = reinterpret_cast<int16_t*>(a->data[0]);
+      for (int i = 0; i < a->nb_samples; ++i)
+        pcm[i] = static_cast<int16_t>(16000 * std::sin(2 * std::numbers::pi * toneHz * double(at + i) / 44100));
+      a->pts = at;
+      ok = avcodec_send_frame(w.audioEnc, a) >= 0 && w.Drain(w.audioEnc, w.audioStream);
+    }
+    av_frame_free(&a);
+    if (!ok || avcodec_send_frame(w.audioEnc, nullptr) < 0 || !w.Drain(w.audioEnc, w.audioStream)) return false;
+  }
   return av_write_trailer(w.out) == 0;
 }
 

@@ -12,10 +12,13 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -42,6 +45,114 @@ std::string AvError(int code) {
   char buf[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(code, buf, sizeof buf);
   return buf;
+}
+
+// [Limit] The sound track kept in memory: ten minutes at the mixer's rate.
+constexpr int64_t kMaxSoundFrames = int64_t{10} * 60 * AudioMixer::kFrequency;
+
+// Decodes the best audio stream of `file` whole, resampled to the mixer's
+// rate and channels. nullptr when the file has no sound (or it does not
+// decode: the movie then plays silent, with a warning). Opens the file a
+// second time, so the picture decoder's reading is left alone.
+std::shared_ptr<PcmBuffer> DecodeSound(const std::string& file) {
+  AVFormatContext* format = nullptr;
+  AVCodecContext* codec = nullptr;
+  SwrContext* swr = nullptr;
+  AVFrame* frame = nullptr;
+  AVPacket* packet = nullptr;
+  auto out = std::make_shared<PcmBuffer>();
+  out->channels = AudioMixer::kChannels;
+  out->frequency = AudioMixer::kFrequency;
+  bool ok = false;
+  std::string failure;
+  [&] {
+    if (avformat_open_input(&format, file.c_str(), nullptr, nullptr) < 0) return;
+    if (avformat_find_stream_info(format, nullptr) < 0) return;
+    const AVCodec* dec = nullptr;
+    const int stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &dec, 0);
+    if (stream < 0) return;  // no sound track: silent, no complaint
+    failure = "no decoder";
+    if (!dec) return;
+    codec = avcodec_alloc_context3(dec);
+    if (!codec || avcodec_parameters_to_context(codec, format->streams[stream]->codecpar) < 0) return;
+    failure = "cannot open the decoder";
+    if (avcodec_open2(codec, dec, nullptr) < 0) return;
+    if (codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || codec->ch_layout.nb_channels <= 0) {
+      const int n = codec->ch_layout.nb_channels > 0 ? codec->ch_layout.nb_channels : 1;
+      av_channel_layout_uninit(&codec->ch_layout);
+      av_channel_layout_default(&codec->ch_layout, n);
+    }
+    failure = "unsupported sample format";
+    if (codec->sample_rate <= 0) return;
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    if (swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_FLT, AudioMixer::kFrequency, &codec->ch_layout,
+                            codec->sample_fmt, codec->sample_rate, 0, nullptr) < 0 ||
+        swr_init(swr) < 0)
+      return;
+    frame = av_frame_alloc();
+    packet = av_packet_alloc();
+    failure = "out of memory";
+    if (!frame || !packet) return;
+    failure.clear();
+    bool flushed = false;
+    for (;;) {
+      int rc = avcodec_receive_frame(codec, frame);
+      if (rc == 0) {
+        const int room = swr_get_out_samples(swr, frame->nb_samples);
+        if (room < 0) break;
+        const size_t at = out->samples.size();
+        out->samples.resize(at + static_cast<size_t>(room) * AudioMixer::kChannels);
+        auto* dst = reinterpret_cast<uint8_t*>(out->samples.data() + at);
+        const int got = swr_convert(swr, &dst, room, const_cast<const uint8_t**>(frame->extended_data),
+                                    frame->nb_samples);
+        out->samples.resize(at + static_cast<size_t>(std::max(got, 0)) * AudioMixer::kChannels);
+        av_frame_unref(frame);
+        if (out->frames() > kMaxSoundFrames) {
+          Log::Warning("MoviePlayer: the sound of \"" + file + "\" is cut after ten minutes");
+          out->samples.resize(static_cast<size_t>(kMaxSoundFrames) * AudioMixer::kChannels);
+          break;
+        }
+        continue;
+      }
+      if (rc == AVERROR_EOF) break;
+      if (rc != AVERROR(EAGAIN)) {
+        failure = AvError(rc);
+        break;
+      }
+      if (flushed) break;
+      rc = av_read_frame(format, packet);
+      if (rc < 0) {
+        avcodec_send_packet(codec, nullptr);
+        flushed = true;
+        continue;
+      }
+      if (packet->stream_index == stream) avcodec_send_packet(codec, packet);  // damaged packets are skipped
+      av_packet_unref(packet);
+    }
+    // What the resampler still holds.
+    if (out->frames() < kMaxSoundFrames) {
+      const int room = swr_get_out_samples(swr, 0);
+      if (room > 0) {
+        const size_t at = out->samples.size();
+        out->samples.resize(at + static_cast<size_t>(room) * AudioMixer::kChannels);
+        auto* dst = reinterpret_cast<uint8_t*>(out->samples.data() + at);
+        const int got = swr_convert(swr, &dst, room, nullptr, 0);
+        out->samples.resize(at + static_cast<size_t>(std::max(got, 0)) * AudioMixer::kChannels);
+      }
+    }
+    ok = true;
+  }();
+  if (!ok && !failure.empty())
+    Log::Warning("MoviePlayer: the sound of \"" + file + "\" cannot be played (" + failure + "); it plays silent");
+  else if (!failure.empty())
+    Log::Warning("MoviePlayer: decoding the sound of \"" + file + "\" stopped early: " + failure);
+  av_packet_free(&packet);
+  av_frame_free(&frame);
+  swr_free(&swr);
+  avcodec_free_context(&codec);
+  avformat_close_input(&format);
+  if (!ok || out->frames() == 0) return nullptr;
+  return out;
 }
 }  // namespace
 
@@ -173,6 +284,7 @@ MoviePlayer::MoviePlayer() {
 
 MoviePlayer::~MoviePlayer() {
   onFinished_ = nullptr;
+  StopSound();
   Detach();
 }
 
@@ -194,8 +306,11 @@ bool MoviePlayer::Play(const std::string& path, bool cancellable) {
     decoder_.reset();
     return false;
   }
-  // The first picture shows at once, whatever its timestamp.
-  start_ -= decoder_->pendingPts;
+  // The first picture shows at once, whatever its timestamp; the sound starts
+  // with it, from the same point of the movie's time line.
+  const double firstPts = decoder_->pendingPts;
+  start_ -= firstPts;
+  StartSound(path, firstPts);
   Attach();
   Update();
   return true;
@@ -255,9 +370,29 @@ void MoviePlayer::Stop() {
   if (playing_) Finish(true);
 }
 
+void MoviePlayer::StartSound(const std::string& path, double from) {
+  std::shared_ptr<PcmBuffer> pcm = DecodeSound(path);
+  if (!pcm) return;
+  AudioMixer& mixer = AudioMixer::Get();
+  mixer.Open();
+  auto voice = std::make_shared<AudioVoice>();
+  voice->pcm = std::move(pcm);
+  voice->position = std::clamp(from * AudioMixer::kFrequency, 0.0, static_cast<double>(voice->pcm->frames()));
+  voice->playing = true;
+  mixer.Add(voice);
+  voice_ = std::move(voice);
+}
+
+void MoviePlayer::StopSound() {
+  if (!voice_) return;
+  AudioMixer::Get().Remove(voice_.get());
+  voice_.reset();
+}
+
 void MoviePlayer::Finish(bool cancelled) {
   if (!playing_) return;
   playing_ = false;
+  StopSound();
   Detach();
   decoder_.reset();
   if (onFinished_) {

@@ -10,7 +10,11 @@
 // was started cancellable, on a mouse press or touch. While it plays it takes
 // every pointer event, so nothing under it is clicked.
 //
-// Sound tracks are not played. A file that cannot be opened or decoded is an
+// The file's best sound track is decoded whole at Play (libavcodec, then
+// libswresample to the mixer's 48 kHz stereo float) and played through the
+// AudioMixer from the first picture on; it stops with the movie (end, Stop,
+// cancel). A file without sound plays silent; a sound track that does not
+// decode is a warning and the pictures play silent. A file that cannot be opened or decoded is an
 // error log line and Play answers false; a stream that breaks part-way ends
 // the movie there. Main thread only.
 #pragma once
@@ -28,6 +32,7 @@ union SDL_Event;
 namespace orv::engine {
 
 class Texture;
+struct AudioVoice;
 
 class MoviePlayer final : public OverlayPass {
  public:
@@ -74,9 +79,12 @@ class MoviePlayer final : public OverlayPass {
   void Finish(bool cancelled);
   void Attach();
   void Detach();
+  void StartSound(const std::string& path, double from);
+  void StopSound();
 
   std::unique_ptr<Decoder> decoder_;
   std::shared_ptr<Texture> texture_;
+  std::shared_ptr<AudioVoice> voice_;  // the sound track while it plays
   std::function<void(bool)> onFinished_;
   bool playing_ = false;
   bool cancellable_ = false;

@@ -4,10 +4,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 
 #include "../gfx/GfxTestEngine.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/Time.h"
 #include "engine/gfx/Texture.h"
 #include "support/TestEngine.h"
@@ -133,6 +135,64 @@ TEST_F(MoviePlayerTest, AFileThatCannotBePlayedIsAnErrorLineAndNothingPlays) {
   for (size_t i = damaged.size() / 3; i < damaged.size() * 2 / 3; ++i) damaged[i] = static_cast<char>(i * 131);
   if (player.Play(write("damaged.avi", damaged), false))
     EXPECT_TRUE(runUntil([&] { return !player.isPlaying(); }, 90));
+}
+
+// The sound track plays through the mixer from Play on, resampled to the
+// mixer's rate, and stops with the movie however it ends; a file without
+// sound adds nothing to the mix.
+TEST_F(MoviePlayerTest, PlaysTheSoundTrackWithThePicturesAndStopsItWithTheMovie) {
+  AudioMixer& mixer = AudioMixer::Get();
+  ASSERT_TRUE(mixer.Open());
+  mixer.SetManualRender(true);
+  const std::string toned = (folders().data() / "tone.avi").string();
+  ASSERT_TRUE(test::WriteTestVideo(toned, kColours, 32, 24, 10, 440));
+  auto render = [&](int frames) {
+    std::vector<float> out(static_cast<size_t>(frames) * 2);
+    mixer.Render(out);
+    return out;
+  };
+  auto peak = [](const std::vector<float>& s) {
+    float p = 0;
+    for (float v : s) p = std::max(p, std::abs(v));
+    return p;
+  };
+
+  for (bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "to the end");
+    ASSERT_TRUE(player.Play(toned, true));
+    EXPECT_TRUE(Near(Centre(), kColours[0])) << "the pictures play as before";
+    EXPECT_EQ(mixer.voiceCount(), 1);
+    // Half a second of the tone, left channel: 440 Hz crosses zero 440 times
+    // in it (a sound left at 44.1 kHz would play at 479 Hz).
+    const auto out = render(AudioMixer::kFrequency / 2);
+    EXPECT_GT(peak(out), 0.3f);
+    int crossings = 0;
+    for (size_t i = 2; i < out.size(); i += 2) crossings += (out[i - 2] < 0) != (out[i] < 0);
+    EXPECT_NEAR(crossings, 440, 8);
+    if (cancel) {
+      SDL_Event press{};
+      press.type = SDL_MOUSEBUTTONDOWN;
+      player.HandleEvent(press);
+    } else {
+      ASSERT_TRUE(runUntil([&] { return !player.isPlaying(); }, 90));
+    }
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_EQ(mixer.voiceCount(), 0);
+    EXPECT_EQ(peak(render(4800)), 0.0f) << "silent once the movie ended";
+  }
+
+  // Stop, and a new Play over a playing movie, leave one sound at most.
+  ASSERT_TRUE(player.Play(toned, false));
+  ASSERT_TRUE(player.Play(toned, false));
+  EXPECT_EQ(mixer.voiceCount(), 1);
+  player.Stop();
+  EXPECT_EQ(mixer.voiceCount(), 0);
+
+  ASSERT_TRUE(player.Play(path, false));
+  EXPECT_EQ(mixer.voiceCount(), 0) << "a video-only file plays silent";
+  EXPECT_EQ(peak(render(4800)), 0.0f);
+  EXPECT_TRUE(runUntil([&] { return !player.isPlaying(); }, 90));
+  EXPECT_EQ(player.framesShown(), 10);
 }
 
 TEST(MoviePlayerFit, KeepsTheAspectCentred) {
