@@ -54,7 +54,9 @@ constexpr int64_t kMaxSoundFrames = int64_t{10} * 60 * AudioMixer::kFrequency;
 // rate and channels. nullptr when the file has no sound (or it does not
 // decode: the movie then plays silent, with a warning). Opens the file a
 // second time, so the picture decoder's reading is left alone.
-std::shared_ptr<PcmBuffer> DecodeSound(const std::string& file) {
+// `start` is the movie time of the first sample.
+std::shared_ptr<PcmBuffer> DecodeSound(const std::string& file, double& start) {
+  start = 0;
   AVFormatContext* format = nullptr;
   AVCodecContext* codec = nullptr;
   SwrContext* swr = nullptr;
@@ -95,9 +97,14 @@ std::shared_ptr<PcmBuffer> DecodeSound(const std::string& file) {
     if (!frame || !packet) return;
     failure.clear();
     bool flushed = false;
+    bool first = true;
+    const double timeBase = av_q2d(format->streams[stream]->time_base);
     for (;;) {
       int rc = avcodec_receive_frame(codec, frame);
       if (rc == 0) {
+        if (first && frame->best_effort_timestamp != AV_NOPTS_VALUE)
+          start = std::max(0.0, static_cast<double>(frame->best_effort_timestamp) * timeBase);
+        first = false;
         const int room = swr_get_out_samples(swr, frame->nb_samples);
         if (room < 0) break;
         const size_t at = out->samples.size();
@@ -371,13 +378,17 @@ void MoviePlayer::Stop() {
 }
 
 void MoviePlayer::StartSound(const std::string& path, double from) {
-  std::shared_ptr<PcmBuffer> pcm = DecodeSound(path);
+  double soundStart = 0;
+  std::shared_ptr<PcmBuffer> pcm = DecodeSound(path, soundStart);
   if (!pcm) return;
   AudioMixer& mixer = AudioMixer::Get();
   mixer.Open();
   auto voice = std::make_shared<AudioVoice>();
   voice->pcm = std::move(pcm);
-  voice->position = std::clamp(from * AudioMixer::kFrequency, 0.0, static_cast<double>(voice->pcm->frames()));
+  // A track that starts later than the first picture waits for its time.
+  const double offset = (from - soundStart) * AudioMixer::kFrequency;
+  voice->position = std::clamp(offset, 0.0, static_cast<double>(voice->pcm->frames()));
+  voice->delayFrames = offset < 0 ? static_cast<int64_t>(-offset) : 0;
   voice->playing = true;
   mixer.Add(voice);
   voice_ = std::move(voice);
