@@ -188,6 +188,22 @@ TEST_F(MoviePlayerTest, PlaysTheSoundTrackWithThePicturesAndStopsItWithTheMovie)
   player.Stop();
   EXPECT_EQ(mixer.voiceCount(), 0);
 
+  // Damaged sound and pictures: whatever decodes plays, nothing is left
+  // in the mix after the end.
+  std::string bytes;
+  {
+    std::ifstream in(toned, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  for (size_t i = bytes.size() / 3; i < bytes.size() * 2 / 3; ++i) bytes[i] = static_cast<char>(i * 131);
+  const std::string damaged = (folders().data() / "damaged-tone.avi").string();
+  std::ofstream(damaged, std::ios::binary) << bytes;
+  if (player.Play(damaged, false)) {
+    render(4800);
+    EXPECT_TRUE(runUntil([&] { return !player.isPlaying(); }, 90));
+  }
+  EXPECT_EQ(mixer.voiceCount(), 0);
+
   ASSERT_TRUE(player.Play(path, false));
   EXPECT_EQ(mixer.voiceCount(), 0) << "a video-only file plays silent";
   EXPECT_EQ(peak(render(4800)), 0.0f);
