@@ -125,7 +125,9 @@ TEST_F(Role_MoveControllerTest, RandomGridsConnectExactlyTheWalkableNeighboursAn
       if (!reach[b.y][b.x]) {
         // Unreachable: no path may end at the goal.
         Role_MoveController store;
-        if (store.FindingPath(a, b)) EXPECT_NE(store.GetFindPathGoal(), MapManager::MapGridToWorld(b.x, b.y));
+        if (store.FindingPath(a, b)) {
+          EXPECT_NE(store.GetFindPathGoal(), MapManager::MapGridToWorld(b.x, b.y));
+        }
         continue;
       }
       ++checked;

@@ -100,8 +100,9 @@ TEST_F(UiMeshTest, TextHasFourVerticesPerCharacterInTextOrder) {
     // right of the previous one's.
     const auto& layout = t->CurrentLayout();
     for (size_t i = 1; i < layout.characters.size(); ++i)
-      if (layout.characters[i].line == layout.characters[i - 1].line)
+      if (layout.characters[i].line == layout.characters[i - 1].line) {
         EXPECT_GE(verts[i * 4].position.x, verts[(i - 1) * 4].position.x - 0.01f) << c.text << " at " << i;
+      }
     t->gameObject()->SetActive(false);
   }
 

@@ -133,8 +133,9 @@ TEST_F(MoviePlayerTest, AFileThatCannotBePlayedIsAnErrorLineAndNothingPlays) {
   // movie still ends by itself.
   std::string damaged = bytes;
   for (size_t i = damaged.size() / 3; i < damaged.size() * 2 / 3; ++i) damaged[i] = static_cast<char>(i * 131);
-  if (player.Play(write("damaged.avi", damaged), false))
+  if (player.Play(write("damaged.avi", damaged), false)) {
     EXPECT_TRUE(runUntil([&] { return !player.isPlaying(); }, 90));
+  }
 }
 
 // The sound track plays through the mixer from Play on, resampled to the
