@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/web/WebRequest.h"
+
 namespace orv::tools {
 
 namespace {
@@ -73,21 +75,6 @@ GameSimHttp::~GameSimHttp() { Stop(); }
 namespace {
 constexpr const char* kSignInCode = "gamesim-code";
 constexpr const char* kSignInToken = "gamesim-token";
-
-std::string QueryEncode(const std::string& v) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : v) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
 }  // namespace
 
 void GameSimHttp::Authorize(const httplib::Request& q, httplib::Response& r) {
@@ -102,7 +89,7 @@ void GameSimHttp::Authorize(const httplib::Request& q, httplib::Response& r) {
   }
   r.status = 302;
   r.set_header("Location", back + (back.find('?') == std::string::npos ? "?" : "&") + "code=" + kSignInCode +
-                               "&state=" + QueryEncode(state));
+                               "&state=" + orv::engine::WebRequest::UrlEncode(state));
 }
 
 void GameSimHttp::AccessToken(const httplib::Request& q, httplib::Response& r) {

@@ -39,21 +39,6 @@ engine::Handle<engine::GameObject> OrvAudio::m_AudioRoot;
 namespace {
 constexpr const char* kDefaultToken = "orvvoice1";
 
-// Percent-encodes everything but unreserved characters (RFC 3986), so the
-// name stays one path segment whatever it holds.
-std::string EscapeSegment(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      char buf[4];
-      std::snprintf(buf, sizeof buf, "%%%02X", c);
-      out += buf;
-    }
-  }
-  return out;
-}
 }  // namespace
 
 std::string OrvAudio::token() { return Settings::GetString("voice.token", kDefaultToken); }
@@ -254,7 +239,8 @@ std::string OrvAudio::DownloadAddress(const std::string& filename) {
   const std::string base = DwonLoadFtp_Voice.empty()
                                ? RMSGlobal::HTTP_PATH() + "/" + ProjectSetting::Project_FTP_DirNo + "/"
                                : DwonLoadFtp_Voice;
-  return base + foldername + "/" + EscapeSegment(filename);
+  // Percent-encoded: the name stays one path segment whatever it holds.
+  return base + foldername + "/" + engine::WebRequest::UrlEncode(filename);
 }
 
 Coroutines::CoroutineInfoPtr OrvAudio::UploadVoice(const std::string& serverID, const std::string& ManID,

@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
-#include <cstdio>
 
 #include "client/core/Coroutines.h"
 #include "client/core/Settings.h"
@@ -30,20 +29,6 @@ struct HttpPushProvider::Shared {
 };
 
 namespace {
-
-std::string Escape(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      char buf[4];
-      std::snprintf(buf, sizeof buf, "%%%02X", c);
-      out += buf;
-    }
-  }
-  return out;
-}
 
 bool Failed(const WebRequest& r) { return r.isNetworkError() || r.isHttpError(); }
 
@@ -77,7 +62,8 @@ engine::Routine HttpPushProvider::Run(std::shared_ptr<Shared> s) {
   if (s->onToken) s->onToken(token);
   int64_t after = 0;
   while (!s->stop) {
-    auto poll = WebRequest::Get(s->endpoint + "/poll?token=" + Escape(token) + "&after=" + std::to_string(after));
+    auto poll =
+        WebRequest::Get(s->endpoint + "/poll?token=" + WebRequest::UrlEncode(token) + "&after=" + std::to_string(after));
     poll->setTimeout(60);
     s->current = poll;
     poll->Send();
