@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "luabind/LuaApi.h"
+
 namespace orv::lua {
 
 Value Value::FromRef(Kind kind, Ref ref) {
@@ -98,6 +100,14 @@ const Ref& Value::ref() const {
   static const Ref empty;
   if (auto* r = std::get_if<RefBox>(&v_)) return r->ref;
   return empty;
+}
+
+const void* Value::identity() const {
+  lua_State* L = ref().Push();
+  if (!L) return nullptr;
+  const void* p = lua_topointer(L, -1);
+  lua_pop(L, 1);
+  return p;
 }
 
 std::string Value::Describe() const {

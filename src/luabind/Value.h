@@ -67,6 +67,9 @@ class Value {
   glm::quat asQuaternion() const;
   Rect asRect() const;
   const Ref& ref() const;  // tables, functions, userdata; empty otherwise
+  // The referenced Lua object's address: the same function (table, userdata)
+  // gives the same pointer, so listeners can be told apart. nullptr otherwise.
+  const void* identity() const;
 
   // A short description for logs and error messages ("number 3", "table").
   std::string Describe() const;

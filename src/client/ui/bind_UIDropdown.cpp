@@ -8,7 +8,6 @@
 #include "engine/gfx/Sprite.h"
 #include "luabind/Callback.h"
 #include "luabind/Class.h"
-#include "luabind/LuaApi.h"
 
 namespace {
 
@@ -16,20 +15,12 @@ using orv::UIDropdown;
 using orv::lua::Callback;
 using orv::lua::Value;
 
-const void* FunctionIdentity(const Value& fn) {
-  lua_State* L = fn.ref().Push();
-  if (!L) return nullptr;
-  const void* p = lua_topointer(L, -1);
-  lua_pop(L, 1);
-  return p;
-}
-
 void AddListener(UIDropdown& self, Value fn) {
   if (fn.kind() != Value::Kind::Function)
     throw std::invalid_argument("UIDropdown.AddListener takes a function, got " + fn.Describe());
   Callback cb(fn.ref());
   cb.SetOwner(&self);
-  self.AddListener([cb](int v) { cb.Call({Value(v)}); }, FunctionIdentity(fn));
+  self.AddListener([cb](int v) { cb.Call({Value(v)}); }, fn.identity());
 }
 
 }  // namespace

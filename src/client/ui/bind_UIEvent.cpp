@@ -11,7 +11,6 @@
 #include "client/ui/UIEvent.h"
 #include "luabind/Callback.h"
 #include "luabind/Class.h"
-#include "luabind/LuaApi.h"
 #include "engine/ui/RectTransform.h"
 
 namespace {
@@ -20,21 +19,13 @@ using orv::UIEvent;
 using orv::lua::Callback;
 using orv::lua::Value;
 
-const void* FunctionIdentity(const Value& fn) {
-  lua_State* L = fn.ref().Push();
-  if (!L) return nullptr;
-  const void* p = lua_topointer(L, -1);
-  lua_pop(L, 1);
-  return p;
-}
-
 void SetScriptListener(UIEvent& hub, int triggerType, Value fn) {
   if (fn.kind() != Value::Kind::Function)
     throw std::invalid_argument("UIEvent.SetListener takes a function, got " + fn.Describe());
   Callback cb(fn.ref());
   cb.SetOwner(&hub);
   hub.SetListener(triggerType, [cb](UIEvent& e) { cb.Invoke({Value(static_cast<orv::engine::Object*>(&e))}); },
-                  FunctionIdentity(fn));
+                  fn.identity());
 }
 
 orv::engine::PointerEventData At(UIEvent& hub, const Value& where) {
