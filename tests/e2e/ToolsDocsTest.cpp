@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// docs/tools.md stays complete: every command and sub-command the real
-// orv-tools lists in its help has a section heading of its own there.
+// docs/tools.md stays true to the tools: every command and sub-command the
+// real orv-tools lists in its help has a section heading of its own there,
+// and no heading names a command the tools no longer have.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,6 +63,15 @@ TEST(ToolsDocs, EveryCommandAndSubCommandHasASection) {
     for (const auto& sub : HelpSubcommands(" " + command))
       EXPECT_TRUE(HasHeading(doc, command + " " + sub))
           << "docs/tools.md has no section \"### `orv-tools " << command << " " << sub << " ...`\"";
+  }
+  std::istringstream in(doc);
+  for (std::string line; std::getline(in, line);) {
+    const size_t at = line.find("`orv-tools ");
+    if (line.empty() || line[0] != '#' || at == std::string::npos) continue;
+    const size_t start = at + 11;
+    const std::string name = line.substr(start, line.find_first_of(" `", start) - start);
+    EXPECT_NE(std::find(commands.begin(), commands.end(), name), commands.end())
+        << "docs/tools.md has a section for \"" << name << "\", which orv-tools does not list: " << line;
   }
 }
 
