@@ -15,6 +15,8 @@
 #include <sstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "support/TestEngine.h"
 
 namespace fs = std::filesystem;
@@ -101,13 +103,14 @@ class BootE2ETest : public ::testing::Test {
     started_ = true;
   }
   // One client run, until the demo script says its base package is in place
-  // (the last thing its first frames do) or `frames` have gone by; returns its log.
-  std::string RunClient(int frames, const std::string& env = "LANG=zh_TW.UTF-8") {
+  // (the last thing its first frames do; or writes `until`) or `frames` have gone by;
+  // returns its log.
+  std::string RunClient(int frames, const std::string& env = "LANG=zh_TW.UTF-8", const std::string& until = kDone) {
     const fs::path logFile = dir_ / ("client" + std::to_string(++runs_) + ".log");
     std::string out;
     const std::string cmd = env + " " + ORV_CLIENT_EXE + " --headless --settings " + (dir_ / "settings.json").string() +
                             " --data " + (dir_ / "persistent").string() + " --cache " + (dir_ / "cache").string() +
-                            " --frames " + std::to_string(frames) + " --exit-on-log '" + kDone + "' --log-file " +
+                            " --frames " + std::to_string(frames) + " --exit-on-log '" + until + "' --log-file " +
                             logFile.string();
     EXPECT_EQ(RunCommand(cmd, &out), 0) << out;
     return ReadFile(logFile);
@@ -207,6 +210,50 @@ TEST_F(BootE2ETest, AServerCertificateFromAnotherCaIsNotTrusted) {
   EXPECT_EQ(log.find("Online Reosurce Version"), std::string::npos) << log;
   EXPECT_EQ(log.find("LuaInitializing"), std::string::npos) << log;
   EXPECT_NE(log.find("[error] SSL certificate problem"), std::string::npos) << log;
+}
+
+// The getting-started guide's tutorial, step by step on a copy of the demo: the story
+// records of docs/tutorial/new-npc.json appended to the tables' source, the picture
+// copied and recoloured with scripts/copy-picture, the content built with orv-tools.
+// The new NPC stands on the map in its picture and says its line in the chat.
+TEST_F(BootE2ETest, TheGuidesNewNpcStandsOnTheMapAndTalks) {
+  std::string python;
+  for (const std::string& exe : {std::string(ORV_PYTHON3_EXE), std::string("/usr/bin/python3")})
+    if (!exe.empty() && RunCommand(exe + " -c 'import PIL' 2>/dev/null") == 0) {
+      python = exe;
+      break;
+    }
+  if (python.empty()) GTEST_SKIP() << "no Python 3 with PIL (scripts/install-deps)";
+  const fs::path events = content_ / "Story/events.json";
+  nlohmann::json source = nlohmann::json::parse(ReadFile(events));
+  const auto added = nlohmann::json::parse(ReadFile(fs::path(ORV_SOURCE_DIR) / "docs/tutorial/new-npc.json"));
+  for (const auto& [table, records] : added.items())
+    for (const auto& record : records) source[table].push_back(record);
+  WriteFile(events, source.dump(1));
+  std::string out;
+  ASSERT_EQ(RunCommand(python + " " + ORV_SOURCE_DIR + "/scripts/copy-picture merchant ysolde --recolour "
+                                "84,70,150:40,130,90 --pictures " + (content_ / "Pictures").string(),
+                       &out),
+            0)
+      << out;
+  BuildTree();
+  EXPECT_TRUE(fs::exists(dir_ / "tree/TW/1.0.0/Pictures/man/ysolde.pic"));
+  StartServer();
+  StartGameSim();
+
+  const std::string log = RunClient(1800, "LANG=zh_TW.UTF-8", "Demo: Ysolde says:");
+  for (const char* line : {"Demo: NPC Ysolde (103) stands at (1040, 600) on map 1001, wearing man/ysolde.pic",
+                           "Demo: 3 NPCs placed, 3 of them from the story tables",
+                           "Demo: Ysolde says: A letter for the newcomer! 有你的信。"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  // The demo's own NPCs keep their places and pictures.
+  EXPECT_NE(log.find("Demo: NPC Mira (101) stands at (860, 640) on map 1001, wearing man/merchant.pic"),
+            std::string::npos)
+      << log;
+  // Every picture was found and read.
+  EXPECT_EQ(log.find("has no picture"), std::string::npos) << log;
+  EXPECT_EQ(log.find("LoadManPicFile"), std::string::npos) << log;
+  EXPECT_TRUE(fs::exists(dir_ / "persistent/man/ysolde.pic"));
 }
 
 // Starts Xvfb on a free display; its pid, or -1 (and `display` empty) when it did not come up.
