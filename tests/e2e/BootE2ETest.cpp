@@ -4,6 +4,7 @@
 // once windowed under Xvfb, where real pointer input (xdotool) clicks the
 // demo's login button.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,8 +15,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "support/TestEngine.h"
 
@@ -178,40 +177,6 @@ TEST_F(BootE2ETest, BootsFromAnEmptyFolderThenFetchesOnlyWhatChanged) {
   EXPECT_NE(log.find("Demo: hello from the demo game"), std::string::npos) << log;
 }
 
-TEST_F(BootE2ETest, UnknownApplicationVersionShowsTheStoreRedirect) {
-  WriteFile(content_ / "content.json", R"({
-    "resourceVersion": "1.0.0",
-    "versions": [{"ExeVer": "1.4.0", "DataVer": "1.0.0"}],
-    "storeUrls": [{"Version": "CN", "Url": "https://cn.example.com"}, {"Version": "TW", "Url": "https://tw.example.com"}],
-    "config": {"EnableLoadFromStreaminAsset": false}, "scripts": "Lua"})");
-  BuildTree();
-  StartServer();
-  std::string log = RunClient(120);
-  EXPECT_NE(log.find("Store redirect : 系統 | 遊戲版本不符，前往下載新版本？ | 確定 | https://tw.example.com"),
-            std::string::npos)
-      << log;
-  EXPECT_EQ(log.find("LuaInitializing"), std::string::npos) << log;
-  log = RunClient(120, "LANG=en_US.UTF-8");
-  EXPECT_NE(log.find("Store redirect : System | Game vision not matched, go to download new vision? | Confirm | "
-                     "https://tw.example.com"),
-            std::string::npos)
-      << log;
-}
-
-TEST_F(BootE2ETest, AServerCertificateFromAnotherCaIsNotTrusted) {
-  BuildTree();
-  std::string out;
-  // The client trusts dir/server/ca.pem; the server's certificate comes from another CA.
-  ASSERT_EQ(RunCommand(Script() + " ca " + (dir_ / "server").string(), &out), 0) << out;
-  ASSERT_EQ(RunCommand(Script() + " ca " + (dir_ / "other-ca").string(), &out), 0) << out;
-  StartServer(dir_ / "other-ca");
-  const std::string log = RunClient(120);
-  EXPECT_NE(log.find("RMSInitializing"), std::string::npos) << log;
-  EXPECT_EQ(log.find("Online Reosurce Version"), std::string::npos) << log;
-  EXPECT_EQ(log.find("LuaInitializing"), std::string::npos) << log;
-  EXPECT_NE(log.find("[error] SSL certificate problem"), std::string::npos) << log;
-}
-
 // The getting-started guide's tutorial, step by step on a copy of the demo: the story
 // records of docs/tutorial/new-npc.json appended to the tables' source, the picture
 // copied and recoloured with scripts/copy-picture, the content built with orv-tools.
@@ -254,6 +219,40 @@ TEST_F(BootE2ETest, TheGuidesNewNpcStandsOnTheMapAndTalks) {
   EXPECT_EQ(log.find("has no picture"), std::string::npos) << log;
   EXPECT_EQ(log.find("LoadManPicFile"), std::string::npos) << log;
   EXPECT_TRUE(fs::exists(dir_ / "persistent/man/ysolde.pic"));
+}
+
+TEST_F(BootE2ETest, UnknownApplicationVersionShowsTheStoreRedirect) {
+  WriteFile(content_ / "content.json", R"({
+    "resourceVersion": "1.0.0",
+    "versions": [{"ExeVer": "1.4.0", "DataVer": "1.0.0"}],
+    "storeUrls": [{"Version": "CN", "Url": "https://cn.example.com"}, {"Version": "TW", "Url": "https://tw.example.com"}],
+    "config": {"EnableLoadFromStreaminAsset": false}, "scripts": "Lua"})");
+  BuildTree();
+  StartServer();
+  std::string log = RunClient(120);
+  EXPECT_NE(log.find("Store redirect : 系統 | 遊戲版本不符，前往下載新版本？ | 確定 | https://tw.example.com"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("LuaInitializing"), std::string::npos) << log;
+  log = RunClient(120, "LANG=en_US.UTF-8");
+  EXPECT_NE(log.find("Store redirect : System | Game vision not matched, go to download new vision? | Confirm | "
+                     "https://tw.example.com"),
+            std::string::npos)
+      << log;
+}
+
+TEST_F(BootE2ETest, AServerCertificateFromAnotherCaIsNotTrusted) {
+  BuildTree();
+  std::string out;
+  // The client trusts dir/server/ca.pem; the server's certificate comes from another CA.
+  ASSERT_EQ(RunCommand(Script() + " ca " + (dir_ / "server").string(), &out), 0) << out;
+  ASSERT_EQ(RunCommand(Script() + " ca " + (dir_ / "other-ca").string(), &out), 0) << out;
+  StartServer(dir_ / "other-ca");
+  const std::string log = RunClient(120);
+  EXPECT_NE(log.find("RMSInitializing"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Online Reosurce Version"), std::string::npos) << log;
+  EXPECT_EQ(log.find("LuaInitializing"), std::string::npos) << log;
+  EXPECT_NE(log.find("[error] SSL certificate problem"), std::string::npos) << log;
 }
 
 // Starts Xvfb on a free display; its pid, or -1 (and `display` empty) when it did not come up.
