@@ -177,10 +177,10 @@ TEST_F(BootE2ETest, BootsFromAnEmptyFolderThenFetchesOnlyWhatChanged) {
   EXPECT_NE(log.find("Demo: hello from the demo game"), std::string::npos) << log;
 }
 
-// The getting-started guide's tutorial, step by step on a copy of the demo: the story
-// records of docs/tutorial/new-npc.json appended to the tables' source, the picture
-// copied and recoloured with scripts/copy-picture, the content built with orv-tools.
-// The new NPC stands on the map in its picture and says its line in the chat.
+// The getting-started guide's tutorial, step by step on a copy of the demo and from the
+// guide's own text: the picture made with its scripts/copy-picture line, the story records it
+// shows (kept in docs/tutorial/new-npc.json) appended to the tables' source, the content built
+// with orv-tools. The new NPC stands on the map in its picture and says its line in the chat.
 TEST_F(BootE2ETest, TheGuidesNewNpcStandsOnTheMapAndTalks) {
   std::string python;
   for (const std::string& exe : {std::string(ORV_PYTHON3_EXE), std::string("/usr/bin/python3")})
@@ -189,18 +189,29 @@ TEST_F(BootE2ETest, TheGuidesNewNpcStandsOnTheMapAndTalks) {
       break;
     }
   if (python.empty()) GTEST_SKIP() << "no Python 3 with PIL (scripts/install-deps)";
+  const fs::path docs = fs::path(ORV_SOURCE_DIR) / "docs";
+  const std::string guide = ReadFile(docs / "GETTING-STARTED.md");
+  const auto added = nlohmann::json::parse(ReadFile(docs / "tutorial/new-npc.json"));
+  // The records as the guide shows them: its JSON block, "[ ...," standing for what is there.
+  const size_t block = guide.find("```json\n", guide.find("**The records.**"));
+  ASSERT_NE(block, std::string::npos) << "the guide shows no records";
+  std::string shown = guide.substr(block + 8, guide.find("```", block + 8) - block - 8);
+  for (size_t at; (at = shown.find("[ ...,")) != std::string::npos;) shown.replace(at, 6, "[");
+  EXPECT_EQ(nlohmann::json::parse("{" + shown + "}", nullptr, false), added) << shown;
+
   const fs::path events = content_ / "Story/events.json";
   nlohmann::json source = nlohmann::json::parse(ReadFile(events));
-  const auto added = nlohmann::json::parse(ReadFile(fs::path(ORV_SOURCE_DIR) / "docs/tutorial/new-npc.json"));
   for (const auto& [table, records] : added.items())
     for (const auto& record : records) source[table].push_back(record);
   WriteFile(events, source.dump(1));
+  const size_t line = guide.find("\nscripts/copy-picture ");
+  ASSERT_NE(line, std::string::npos) << "the guide makes no picture";
+  const std::string command = guide.substr(line + 1, guide.find('\n', line + 1) - line - 1);
   std::string out;
-  ASSERT_EQ(RunCommand(python + " " + ORV_SOURCE_DIR + "/scripts/copy-picture merchant ysolde --recolour "
-                                "84,70,150:40,130,90 --pictures " + (content_ / "Pictures").string(),
+  ASSERT_EQ(RunCommand(python + " " + ORV_SOURCE_DIR + "/" + command + " --pictures " + (content_ / "Pictures").string(),
                        &out),
             0)
-      << out;
+      << command << "\n" << out;
   BuildTree();
   EXPECT_TRUE(fs::exists(dir_ / "tree/TW/1.0.0/Pictures/man/ysolde.pic"));
   StartServer();
