@@ -19,8 +19,8 @@ local function Link(target, shown)
   return "<url=" .. target .. "><color=#66ccff>" .. shown .. "</color></url>"
 end
 
--- Players' lines, shown in turn (and again from the top). The NPCs' talk
--- comes from the story tables (Npcs.lua).
+-- The system's and the other players' lines, shown in turn (and again from
+-- the top). The NPCs' talk comes from the story tables (Npcs.lua).
 local TALK = {
   "<color=#a0a0b0>[系統 System]</color> <b>Welcome</b> to the demo! <size=20>大</size>字, <i>italic</i>, "
     .. "中文與 English 混排，自動換行。",
