@@ -13,6 +13,7 @@ local Widgets = require("Logic/Demo/Widgets")
 local Roles = require("Logic/Demo/Roles")
 local Npcs = require("Logic/Demo/Npcs")
 local Platform = require("Logic/Demo/Platform")
+local Crowd = require("Logic/Demo/Crowd")
 
 LuaArtifact = LuaArtifact or {}
 
@@ -100,6 +101,7 @@ function LuaArtifact.Initialize()
   OrvResource.DownLoadUpdateUrl(folder, "BasePackageList.txt", true, false, nil, "", OnBasePackage, { "the base package" })
   Roles.Start()
   Npcs.Start()
+  Crowd.Start()
   Characters.Start()
   Platform.Start()
 end
