@@ -31,8 +31,6 @@
 
 namespace orv {
 
-class PacketPool;
-
 class OrvNetwork : public engine::Component {
   ORV_COMPONENT(OrvNetwork)
 
@@ -46,8 +44,9 @@ class OrvNetwork : public engine::Component {
 
   // The scripts' handlers (the binding layer connects Lua functions here).
   // The command handler owns the packet for the call and may move it out (or
-  // copy it) to keep it; the packet itself, and pointers into its storage,
-  // are only valid during the call: its storage is reused for later commands.
+  // copy it) to keep it: the kept packet has storage of its own. The packet
+  // itself, and pointers into its storage, are only valid during the call:
+  // the bytes it reads are reused for later commands.
   using CommandHandler = std::function<void(double mainKind, double subKind, Packet& packet)>;
   using SocketNotify = std::function<void()>;
   using SocketErrorHandler = std::function<void(int32_t errorCode)>;
@@ -105,10 +104,6 @@ class OrvNetwork : public engine::Component {
   int32_t ReceiveBufferLength() const;
 
  private:
-  // Decodes one frame from `available` bytes at `head`: the bytes it takes
-  // (the frame, at least 7), or 0 when the frame has not wholly arrived
-  // (EDecodeResult::ERR_Length). Logs each magic byte that differs.
-  static int32_t DecodeCommand(const uint8_t* head, int32_t available, Command& command, PacketPool& pool);
   void ResetBuffers();
   void HandleConnected();
   void HandleDisconnected();
