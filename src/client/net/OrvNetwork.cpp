@@ -22,7 +22,7 @@ namespace orv {
 
 using engine::Log;
 
-OrvNetwork::CommandHandler OrvNetwork::onCommand;
+OrvNetwork::CommandSlot OrvNetwork::onCommand;
 OrvNetwork::SocketNotify OrvNetwork::onSocketConnected;
 OrvNetwork::SocketNotify OrvNetwork::onSocketDisconnected;
 OrvNetwork::SocketErrorHandler OrvNetwork::onSocketError;
@@ -103,8 +103,11 @@ int32_t DecodeCommand(const uint8_t* head, int32_t available, Entry& command) {
   // which is what reading the header and stepping back (DecReadIdx) on a
   // short frame amounts to.
   if (available < 3) return 0;
-  for (int i = 0; i < 3; ++i)
-    if (head[i] != OrvNetwork::COMMAND_HEADER_BYTE[i]) Log::Error("333333333333333333333333  Head Error!!");
+  const uint8_t* magic = OrvNetwork::COMMAND_HEADER_BYTE;
+  if (((head[0] ^ magic[0]) | (head[1] ^ magic[1]) | (head[2] ^ magic[2])) != 0) [[unlikely]] {
+    for (int i = 0; i < 3; ++i)
+      if (head[i] != magic[i]) Log::Error("333333333333333333333333  Head Error!!");
+  }
   if (available < 5) return 0;
   const int32_t length = head[3] | (head[4] << 8);
   // Both kind bytes must have arrived, even when the length field claims
@@ -292,7 +295,7 @@ void OrvNetwork::HandleError(int32_t errorCode) {
 
 // ---- receive path (receive thread)
 
-void OrvNetwork::OnReceived(uint8_t* data, int32_t count) {
+void OrvNetwork::OnReceived(const uint8_t* data, int32_t count) {
   if (!data || count <= 0) return;
   const uint8_t key = COMMAND_XOR_BYTE();
 
@@ -310,8 +313,8 @@ void OrvNetwork::OnReceived(uint8_t* data, int32_t count) {
       return std::max<int32_t>(head[3] | (head[4] << 8), kHeaderSize) - have;
     };
     const auto take = [&](int32_t n) {
-      for (int32_t i = at; i < at + n; ++i) data[i] ^= key;
       recPacket_.WriteBytes(data, count, at, n);
+      recPacket_.XOR(key, n);
       at += n;
     };
     take(std::min(lacking(), count));
@@ -331,13 +334,13 @@ void OrvNetwork::OnReceived(uint8_t* data, int32_t count) {
     if (at == count) return;
   }
   // Nothing pending: un-scramble the rest of the chunk into the queue's
-  // storage (and in place) in one pass and cut the frames straight out of
-  // it; the whole frames stay there, their payloads are handed out from
-  // there, and only a trailing partial frame is kept in the buffer, which
-  // leaves it as appending the chunk and decoding from it would.
+  // storage in one pass and cut the frames straight out of it; the whole
+  // frames stay there, their payloads are handed out from there, and only a
+  // trailing partial frame is kept in the buffer, which leaves it as
+  // appending the chunk and decoding from it would.
   const int32_t n = count - at;
   uint8_t* const room = q.Room(static_cast<size_t>(n));
-  uint8_t* const in = data + at;
+  const uint8_t* const in = data + at;
   for (int32_t i = 0; i < n; ++i) room[i] = in[i] ^ key;
   int32_t end = 0;
   while (end < n) {
@@ -376,9 +379,17 @@ void OrvNetwork::PumpCommands() {
       q.commands.swap(q.batch);
       q.blocks.swap(q.batchBlocks);
     }
+    // A copy, taken again whenever onCommand is set: the handler may replace
+    // it while it runs.
+    CommandHandler handler;
+    uint64_t copied = 0;
+    bool first = true;
     for (const Entry& command : q.batch) {
-      // A copy: the handler may replace onCommand while it runs.
-      CommandHandler handler = onCommand;
+      if (first || onCommand.assignments() != copied) {
+        handler = static_cast<const CommandHandler&>(onCommand);
+        copied = onCommand.assignments();
+        first = false;
+      }
       if (!handler) continue;  // no handler: the command is dropped
       Packet packet;
       if (command.size > 0) packet.Borrow(command.payload, command.size);

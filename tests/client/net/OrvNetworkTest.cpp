@@ -230,6 +230,33 @@ TEST_F(OrvNetworkTest, PumpLogsHandlerFailuresAndGoesOn) {
   EXPECT_EQ(OrvNetwork::PendingCommands(), 0u);
 }
 
+// A handler may set onCommand while it runs, even to nothing: the running
+// one finishes (its closure outlives the call), and the next command of the
+// same batch goes to whatever is set then.
+TEST_F(OrvNetworkTest, AHandlerSetDuringTheDispatchTakesTheNextCommand) {
+  std::vector<std::string> calls;
+  const auto second = [&](double main, double, Packet&) { calls.push_back("second " + std::to_string(int(main))); };
+  auto big = std::make_shared<std::string>("first");  // a capture the closure owns
+  OrvNetwork::onCommand = [&, big, second](double main, double, Packet&) {
+    OrvNetwork::onCommand = second;  // destroys the closure onCommand held, captures and all
+    calls.push_back(*big + " " + std::to_string(int(main)));
+  };
+  big.reset();
+  for (uint8_t main : {1, 2, 3}) Feed(test::ServerFrame(main, 0, {main}));
+  OrvNetwork::PumpCommands();
+  EXPECT_EQ(calls, (std::vector<std::string>{"first 1", "second 2", "second 3"}));
+
+  calls.clear();
+  OrvNetwork::onCommand = [&](double main, double, Packet&) {
+    calls.push_back("last " + std::to_string(int(main)));
+    OrvNetwork::onCommand = nullptr;
+  };
+  for (uint8_t main : {4, 5}) Feed(test::ServerFrame(main, 0, {main}));
+  OrvNetwork::PumpCommands();
+  EXPECT_EQ(calls, (std::vector<std::string>{"last 4"}));
+  EXPECT_FALSE(OrvNetwork::onCommand);
+}
+
 // The frames SendPacket puts on the wire, read back (un-scrambled) by a
 // loopback server.
 TEST_F(OrvNetworkTest, SendPacketLayoutsOverLoopback) {
