@@ -12,6 +12,10 @@
 //     (zero where never written). Scripts reading optional trailing fields of
 //     a command get zeros. A read that does not fit the capacity fails: it
 //     returns 0 / false / "" / a zero-filled array and moves nothing.
+// A packet handed to a command handler borrows its payload from the receive
+// path; it reads exactly as any other packet, and keeping it (moved or
+// copied out), writing into it or asking for its storage (GetData) gives it
+// storage of its own first.
 //
 // Text is UTF-8 in std::string on this side; the wire encodings are chosen by
 // EncodingType. Not thread-safe: a packet belongs to one thread at a time.
