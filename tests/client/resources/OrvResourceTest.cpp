@@ -244,6 +244,7 @@ TEST_F(ResourceServerTest, ScriptsStartTheVersionCheckAsARoutineAndWaitForIt) {
       end)
     end
     function Probe() return Seen end
+    Unstarted = OrvResource.CheckVersionCoroutine(function() end)  -- dropped with the state
   )", "=test"));
   auto seen = [&] {
     auto r = lua.CallResults("Probe");
