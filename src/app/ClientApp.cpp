@@ -188,6 +188,7 @@ int RunClient(const ClientOptions& o) {
 
   const int ran = engine.Run(o.frames);
   Log::Info("orv-client: ran " + std::to_string(ran) + " frames");
+  Log::Info("orv-client: frame work time over " + engine.frameTimes().Summary());
   if (!o.screenshot.empty()) {
     if (!engine.device().SaveScreenshot(o.screenshot)) return 1;
     Log::Info("orv-client: screenshot written to " + o.screenshot);
