@@ -202,6 +202,7 @@ int RunClient(const ClientOptions& o) {
 
   const int ran = engine.Run(o.frames);
   Log::Info("orv-client: ran " + std::to_string(ran) + " frames");
+  Log::Info("orv-client: frame work time over " + engine.frameTimes().Summary());
   if (player && player->failed()) return 1;
   if (player && !player->finished()) {
     Log::Error("orv-client: the input file was not played through, the run ended waiting on " + player->waitingOn());

@@ -350,7 +350,9 @@ int Engine::Run(int maxFrames) {
   int frames = 0;
   auto next = clock::now();
   while (!quitRequested_ && (maxFrames < 0 || frames < maxFrames)) {
+    const auto start = clock::now();
     RunFrame();
+    frameTimes_.Add(std::chrono::duration<double, std::milli>(clock::now() - start).count());
     ++frames;
     if (targetFrameRate_ > 0) {
       next += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / targetFrameRate_));

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/FrameTimes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/RoutineRunner.h"
 #include "engine/gfx/RenderDevice.h"
@@ -56,6 +57,9 @@ class Engine {
   // Frames per second the paced loop aims at; <= 0 runs unpaced.
   int targetFrameRate() const { return targetFrameRate_; }
   void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+  // Work time of each frame Run ran (without the wait for the next frame).
+  const FrameTimes& frameTimes() const { return frameTimes_; }
+  FrameTimes& frameTimes() { return frameTimes_; }
 
   // Application notices, delivered to every component.
   void SetPaused(bool paused);
@@ -153,6 +157,7 @@ class Engine {
   bool hookScratchInUse_ = false;
   int nextHandlerId_ = 1;
   int targetFrameRate_ = 30;
+  FrameTimes frameTimes_;
   long fixedSteps_ = 0;
   bool quitRequested_ = false;
   bool paused_ = false;
