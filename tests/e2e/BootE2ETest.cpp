@@ -243,8 +243,8 @@ TEST_F(BootE2ETest, HeadlessPlayerLogsInWalksChatsAndTriggersTheDoor) {
     ASSERT_NE(next, std::string::npos) << marker << " (after offset " << at << ")\n" << log;
     at = next + 1;
   }
-  EXPECT_EQ(Count(log, "Demo: login clicked"), 1) << log;
-  EXPECT_EQ(Count(log, "Demo: door triggered"), 1) << log;
+  for (const char* once : {"Demo: login clicked", "Demo: chat opened", "Demo: door triggered"})
+    EXPECT_EQ(Count(log, once), 1) << once << "\n" << log;
   for (const char* selfPlay : {"clicking \"Log in\" from the script", "Demo map: scripted click",
                                "Demo: the game server confirms the move to (300, 10)"})
     EXPECT_EQ(log.find(selfPlay), std::string::npos) << selfPlay << "\n" << log;

@@ -101,18 +101,21 @@ local function DecorateTitle(panel)
 end
 
 -- The input line: a click gives it the keyboard (the chat opens), Return
--- sends what was typed and empties it.
+-- sends what was typed and empties it; the line keeps the keyboard for the
+-- next one (Return ends the edit, then takes it up again: no new opening).
 local function WatchInput(panel)
   local field = panel.transform:Find("ChatPanel/Say").gameObject:GetComponent("InputField")
-  local open = false
+  local open, sent = false, 0  -- sent: frames in which the send's own retake is expected
   UpdateBeat:Add(function()
-    if field.isFocused and not open then Play.Mark("chat opened") end
+    if field.isFocused and not open and sent == 0 then Play.Mark("chat opened") end
+    sent = field.isFocused and 0 or math.max(0, sent - 1)
     open = field.isFocused
   end)
   field:AddEndEditListener(function(text)
     if text == "" then return end
     if Say(text) then
       Play.Mark("chat sent " .. text)
+      sent = 2
       field.text = ""
     else
       Debug.LogWarning("Demo: not connected, the chat line stays in the input line")
