@@ -1,20 +1,23 @@
 // SPDX-License-Identifier: MIT
 // The real orv-client, headless, booting against a real nginx that serves the
 // demo content over HTTPS with a certificate from a CA made for the test; and
-// once windowed under Xvfb, where real pointer input (xdotool) clicks the
-// demo's login button.
+// windowed under Xvfb, played with real input (xdotool), its screen compared
+// with references in tests/e2e/windowed/.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <chrono>
-#include <thread>
-
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
+#include "support/GoldenImage.h"
 #include "support/TestEngine.h"
 
 namespace fs = std::filesystem;
@@ -209,13 +212,16 @@ TEST_F(BootE2ETest, AServerCertificateFromAnotherCaIsNotTrusted) {
   EXPECT_NE(log.find("[error] SSL certificate problem"), std::string::npos) << log;
 }
 
-// Starts Xvfb on a free display; its pid, or -1 (and `display` empty) when it did not come up.
-pid_t StartXvfb(std::string& display) {
+// Starts Xvfb on a free display, its screen kept as an XWD file in fbDir; its
+// pid, or -1 (and `display` empty) when it did not come up.
+pid_t StartXvfb(const fs::path& fbDir, std::string& display) {
+  fs::create_directories(fbDir);
   for (int n = 90 + getpid() % 400; n < 900; n += 7) {
     if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
       continue;
     std::string out;
-    if (RunCommand("Xvfb :" + std::to_string(n) + " -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 & echo $!",
+    if (RunCommand("Xvfb :" + std::to_string(n) + " -screen 0 1280x720x24 -fbdir " + fbDir.string() +
+                       " -nolisten tcp >/dev/null 2>&1 & echo $!",
                    &out) != 0)
       return -1;
     const pid_t pid = std::stoi(out);
@@ -232,57 +238,150 @@ pid_t StartXvfb(std::string& display) {
   return -1;
 }
 
-TEST_F(BootE2ETest, WindowedLoginButtonTakesARealPointerClick) {
-  if (RunCommand("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
-    GTEST_SKIP() << "Xvfb or xdotool not installed (scripts/install-deps)";
+// The screen as Xvfb keeps it (an XWD file: a big-endian header, a colour
+// map, then the pixels in the server's byte order); empty when it is not
+// one Xvfb writes (24 or 32 bits per pixel, direct colour).
+orv::test::Image ReadXwd(const fs::path& file) {
+  orv::test::Image img;
+  const std::string bytes = ReadFile(file);
+  auto field = [&](size_t i) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + i * 4;
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+  };
+  if (bytes.size() < 100) return img;
+  const uint32_t headerSize = field(0), width = field(4), height = field(5), lsbFirst = field(7) == 0,
+                 bitsPerPixel = field(11), bytesPerLine = field(12), red = field(14), green = field(15),
+                 blue = field(16), colors = field(19);
+  const uint64_t start = uint64_t{headerSize} + uint64_t{colors} * 12;
+  if (field(1) != 7 || field(2) != 2 || (bitsPerPixel != 24 && bitsPerPixel != 32) || width == 0 || width > 8192 ||
+      height == 0 || height > 8192 || bytesPerLine < width * (bitsPerPixel / 8) ||
+      start + uint64_t{bytesPerLine} * height > bytes.size() || !red || !green || !blue)
+    return img;
+  auto channel = [](uint32_t pixel, uint32_t mask) {
+    return static_cast<uint8_t>((pixel & mask) >> std::countr_zero(mask));
+  };
+  img.width = static_cast<int>(width);
+  img.height = static_cast<int>(height);
+  img.rgba.resize(size_t{width} * height * 4);
+  const size_t step = bitsPerPixel / 8;
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x) {
+      const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + start + size_t{y} * bytesPerLine + x * step;
+      uint32_t pixel = 0;
+      for (size_t b = 0; b < step; ++b) pixel |= uint32_t{p[lsbFirst ? b : step - 1 - b]} << (8 * b);
+      uint8_t* out = img.rgba.data() + (size_t{y} * width + x) * 4;
+      out[0] = channel(pixel, red), out[1] = channel(pixel, green), out[2] = channel(pixel, blue), out[3] = 255;
+    }
+  return img;
+}
+
+struct Region {
+  int x, y, w, h;
+};
+
+orv::test::Image Crop(const orv::test::Image& from, Region r) {
+  orv::test::Image out;
+  if (r.x < 0 || r.y < 0 || r.x + r.w > from.width || r.y + r.h > from.height) return out;
+  out.width = r.w;
+  out.height = r.h;
+  out.rgba.resize(size_t(r.w) * r.h * 4);
+  for (int y = 0; y < r.h; ++y)
+    std::copy_n(from.At(r.x, r.y + y), size_t(r.w) * 4, out.rgba.data() + size_t(y) * r.w * 4);
+  return out;
+}
+
+// The demo in a window on a display of its own (Xvfb), played with real input
+// (xdotool moves and clicks the pointer and types on the keyboard, through
+// the X server into SDL), waiting on the demo's log lines at every step.
+class WindowedE2ETest : public BootE2ETest {
+ protected:
+  void SetUp() override {
+    BootE2ETest::SetUp();
+    if (IsSkipped()) return;
+    if (RunCommand("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
+      GTEST_SKIP() << "Xvfb or xdotool not installed (scripts/install-deps)";
+  }
+  void TearDown() override {
+    if (client_ > 0) kill(client_, SIGTERM);
+    if (xvfb_ > 0) kill(xvfb_, SIGTERM);
+    BootE2ETest::TearDown();
+  }
+  // The display, then the client in a 1280 x 720 window filling it; it runs
+  // until the test ends.
+  void StartWindowed() {
+    xvfb_ = StartXvfb(dir_ / "fb", display_);
+    ASSERT_GT(xvfb_, 0) << "Xvfb did not start";
+    std::string out;
+    ASSERT_EQ(RunCommand("DISPLAY=" + display_ + " SDL_AUDIODRIVER=dummy " + ORV_CLIENT_EXE + " --settings " +
+                             (dir_ / "settings.json").string() + " --data " + (dir_ / "persistent").string() +
+                             " --cache " + (dir_ / "cache").string() + " --width 1280 --height 720 --log-file " + logFile_.string() +
+                             " >/dev/null 2>&1 & echo $!",
+                         &out),
+              0);
+    client_ = std::stoi(out);
+    ASSERT_EQ(Xdo("search --sync --pid " + std::to_string(client_) + " | head -1", &window_), 0) << window_;
+    window_.erase(window_.find_last_not_of(" \n") + 1);
+  }
+  // Waits for a log line after the one found last (the steps come in order);
+  // a loaded machine may take long, so the limits are generous.
+  ::testing::AssertionResult WaitForLog(const std::string& line, int seconds = 90) {
+    for (int i = 0; i < seconds * 20; ++i) {
+      const size_t at = ReadFile(logFile_).find(line, logAt_);
+      if (at != std::string::npos) {
+        logAt_ = at;
+        return ::testing::AssertionSuccess();
+      }
+      if (kill(client_, 0) != 0 && i > 0) break;  // the client has gone
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return ::testing::AssertionFailure() << "no \"" << line << "\" after offset " << logAt_ << " in\n"
+                                         << ReadFile(logFile_);
+  }
+  int Xdo(const std::string& args, std::string* out = nullptr) {
+    return RunCommand("DISPLAY=" + display_ + " xdotool " + args, out);
+  }
+  // A real click: the pointer moves into the window and presses the left button.
+  void Click(int x, int y) {
+    std::string out;
+    ASSERT_EQ(Xdo("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) + " click 1", &out),
+              0)
+        << out;
+  }
+  // Waits until a region of the window holds still (an animation has played
+  // out), then compares it with a reference below tests/.
+  ::testing::AssertionResult StillRegionMatches(Region r, const std::string& reference, int seconds = 30) {
+    orv::test::Image last = Crop(ReadXwd(dir_ / "fb/Xvfb_screen0"), r);
+    for (int still = 0, i = 0; still < 3 && i < seconds * 5; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      orv::test::Image now = Crop(ReadXwd(dir_ / "fb/Xvfb_screen0"), r);
+      still = !now.rgba.empty() && now.rgba == last.rgba ? still + 1 : 0;
+      last = std::move(now);
+    }
+    return orv::test::MatchesGolden(last, reference, 6);
+  }
+
+  fs::path logFile_ = dir_ / "windowed.log";
+  std::string display_, window_;
+  pid_t xvfb_ = -1, client_ = -1;
+  size_t logAt_ = 0;
+};
+
+TEST_F(WindowedE2ETest, LoginButtonTakesARealPointerClick) {
   BuildTree();
   StartServer();
   StartGameSim();
-  std::string display;
-  const pid_t xvfb = StartXvfb(display);
-  ASSERT_GT(xvfb, 0) << "Xvfb did not start";
-  struct StopOnExit {
-    pid_t pid;
-    ~StopOnExit() {
-      if (pid > 0) kill(pid, SIGTERM);
-    }
-  } stopXvfb{xvfb};
-
-  const fs::path logFile = dir_ / "windowed.log";
-  std::string out;
-  ASSERT_EQ(RunCommand("DISPLAY=" + display + " SDL_AUDIODRIVER=dummy " + ORV_CLIENT_EXE + " --settings " +
-                           (dir_ / "settings.json").string() + " --data " + (dir_ / "persistent").string() +
-                           " --cache " + (dir_ / "cache").string() +
-                           " --width 1280 --height 720 --frames 3000 --exit-on-log 'Login: top bar shown' --log-file " +
-                           logFile.string() + " >/dev/null 2>&1 & echo $!",
-                       &out),
-            0);
-  const pid_t client = std::stoi(out);
-  StopOnExit stopClient{client};
-  auto waitFor = [&](const std::string& line, int seconds) {
-    for (int i = 0; i < seconds * 20; ++i) {
-      if (ReadFile(logFile).find(line) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  };
-  ASSERT_TRUE(waitFor("Login: window open at the centre", 60)) << ReadFile(logFile);
-  EXPECT_NE(ReadFile(logFile).find("orv-client: windowed"), std::string::npos) << ReadFile(logFile);
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the show animation plays out
-  // The button's centre in the 1280 x 720 window: the panel is centred 40 px
-  // below the middle, 320 px tall, the button 56 px above its bottom edge.
-  ASSERT_EQ(RunCommand("export DISPLAY=" + display + "; xdotool search --sync --pid " + std::to_string(client) +
-                           " | head -1 | xargs -I{} xdotool mousemove --window {} 640 504 click 1",
-                       &out),
-            0)
-      << out;
-  ASSERT_TRUE(waitFor("Login: top bar shown", 30)) << ReadFile(logFile);
-  const std::string log = ReadFile(logFile);
-  for (const char* line : {"Login: \"Log in\" clicked, closing the window with its animation",
-                           "Login: window closed after its hide animation", "Login: top bar shown with 1,234,567 coins"})
-    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
-  EXPECT_EQ(log.find("clicking \"Log in\" from the script"), std::string::npos) << log;
-  for (int i = 0; i < 100 && kill(client, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_NO_FATAL_FAILURE(StartWindowed());
+  ASSERT_TRUE(WaitForLog("orv-client: windowed 1280x720"));
+  ASSERT_TRUE(WaitForLog("Login: window open at the centre"));
+  // The window, once its show animation has played out: the panel is centred
+  // 40 px below the middle, 320 px tall, the button 56 px above its bottom edge.
+  EXPECT_TRUE(StillRegionMatches({520, 470, 240, 70}, "e2e/windowed/login_button.png"));
+  ASSERT_NO_FATAL_FAILURE(Click(640, 504));
+  ASSERT_TRUE(WaitForLog("Login: \"Log in\" clicked, closing the window with its animation"));
+  ASSERT_TRUE(WaitForLog("Login: window closed after its hide animation"));
+  ASSERT_TRUE(WaitForLog("Login: top bar shown with 1,234,567 coins"));
+  EXPECT_EQ(ReadFile(logFile_).find("clicking \"Log in\" from the script"), std::string::npos) << ReadFile(logFile_);
+  EXPECT_TRUE(StillRegionMatches({1000, 40, 272, 62}, "e2e/windowed/top_bar.png"));
 }
 
 }  // namespace
