@@ -11,6 +11,7 @@
 #include <bit>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -306,36 +307,43 @@ class WindowedE2ETest : public BootE2ETest {
     if (xvfb_ > 0) kill(xvfb_, SIGTERM);
     BootE2ETest::TearDown();
   }
-  // The display, then the client in a 1280 x 720 window filling it; it runs
-  // until the test ends.
+  // The display, then the client in a 1280 x 720 window filling it, the demo
+  // in its hands-off mode (it does nothing a player would do); it runs until
+  // the test ends.
   void StartWindowed() {
     xvfb_ = StartXvfb(dir_ / "fb", display_);
     ASSERT_GT(xvfb_, 0) << "Xvfb did not start";
     std::string out;
-    ASSERT_EQ(RunCommand("DISPLAY=" + display_ + " SDL_AUDIODRIVER=dummy " + ORV_CLIENT_EXE + " --settings " +
+    ASSERT_EQ(RunCommand("DISPLAY=" + display_ + " ORV_DEMO_HANDS_OFF=1 SDL_AUDIODRIVER=dummy " + ORV_CLIENT_EXE + " --settings " +
                              (dir_ / "settings.json").string() + " --data " + (dir_ / "persistent").string() +
                              " --cache " + (dir_ / "cache").string() + " --width 1280 --height 720 --log-file " + logFile_.string() +
                              " >/dev/null 2>&1 & echo $!",
                          &out),
               0);
     client_ = std::stoi(out);
-    ASSERT_EQ(Xdo("search --sync --pid " + std::to_string(client_) + " | head -1", &window_), 0) << window_;
-    window_.erase(window_.find_last_not_of(" \n") + 1);
+    // Its window (not --sync: that would wait for ever on a client that died).
+    for (int i = 0; i < 1200 && window_.empty() && kill(client_, 0) == 0; ++i) {
+      if (Xdo("search --pid " + std::to_string(client_), &window_) != 0) window_.clear();
+      window_.erase(std::min(window_.find('\n'), window_.size()));
+      if (window_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_FALSE(window_.empty()) << "no window\n" << ReadFile(logFile_);
   }
-  // Waits for a log line after the one found last (the steps come in order);
-  // a loaded machine may take long, so the limits are generous.
-  ::testing::AssertionResult WaitForLog(const std::string& line, int seconds = 90) {
+  // Waits for a log line after the one found last (the steps come in order),
+  // or anywhere in the log (`inOrder` false: what comes by itself, at a time
+  // of its own). A loaded machine may take long, so the limits are generous.
+  ::testing::AssertionResult WaitForLog(const std::string& line, bool inOrder = true, int seconds = 90) {
     for (int i = 0; i < seconds * 20; ++i) {
-      const size_t at = ReadFile(logFile_).find(line, logAt_);
+      const size_t at = ReadFile(logFile_).find(line, inOrder ? logAt_ : 0);
       if (at != std::string::npos) {
-        logAt_ = at;
+        if (inOrder) logAt_ = at;
         return ::testing::AssertionSuccess();
       }
       if (kill(client_, 0) != 0 && i > 0) break;  // the client has gone
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return ::testing::AssertionFailure() << "no \"" << line << "\" after offset " << logAt_ << " in\n"
-                                         << ReadFile(logFile_);
+    return ::testing::AssertionFailure() << "no \"" << line << "\"" << (inOrder ? " after offset " + std::to_string(logAt_) : "")
+                                         << " in\n" << ReadFile(logFile_);
   }
   int Xdo(const std::string& args, std::string* out = nullptr) {
     return RunCommand("DISPLAY=" + display_ + " xdotool " + args, out);
@@ -366,22 +374,75 @@ class WindowedE2ETest : public BootE2ETest {
   size_t logAt_ = 0;
 };
 
-TEST_F(WindowedE2ETest, LoginButtonTakesARealPointerClick) {
+// The map pixel a "Demo: walking to <x>,<y>" marker names, from the last one found.
+bool WalkTarget(const std::string& log, size_t at, int& x, int& y) {
+  return std::sscanf(log.c_str() + at, "Demo: walking to %d,%d", &x, &y) == 2;
+}
+
+TEST_F(WindowedE2ETest, PlaysTheDemoWithRealInput) {
   BuildTree();
   StartServer();
   StartGameSim();
   ASSERT_NO_FATAL_FAILURE(StartWindowed());
   ASSERT_TRUE(WaitForLog("orv-client: windowed 1280x720"));
+
+  // Log in: the window, once its show animation has played out (the panel is
+  // centred 40 px below the middle, 320 px tall, the button 56 px above its
+  // bottom edge), then the top bar that slides in after it closed.
   ASSERT_TRUE(WaitForLog("Login: window open at the centre"));
-  // The window, once its show animation has played out: the panel is centred
-  // 40 px below the middle, 320 px tall, the button 56 px above its bottom edge.
-  EXPECT_TRUE(StillRegionMatches({520, 470, 240, 70}, "e2e/windowed/login_button.png"));
+  EXPECT_TRUE(StillRegionMatches({536, 480, 208, 50}, "e2e/windowed/login_button.png"));
   ASSERT_NO_FATAL_FAILURE(Click(640, 504));
-  ASSERT_TRUE(WaitForLog("Login: \"Log in\" clicked, closing the window with its animation"));
+  ASSERT_TRUE(WaitForLog("Demo: login clicked"));
   ASSERT_TRUE(WaitForLog("Login: window closed after its hide animation"));
   ASSERT_TRUE(WaitForLog("Login: top bar shown with 1,234,567 coins"));
-  EXPECT_EQ(ReadFile(logFile_).find("clicking \"Log in\" from the script"), std::string::npos) << ReadFile(logFile_);
   EXPECT_TRUE(StillRegionMatches({1000, 40, 272, 62}, "e2e/windowed/top_bar.png"));
+
+  // Walk: a click on the map up and to the right of the character (which
+  // stands in the middle of the screen) sends it there; the game server
+  // sends the other player after it.
+  ASSERT_TRUE(WaitForLog("Demo map: event doors: 1", false));  // the map is in and takes clicks
+  ASSERT_NO_FATAL_FAILURE(Click(800, 300));
+  ASSERT_TRUE(WaitForLog("Demo: walking to "));
+  int x = 0, y = 0;
+  ASSERT_TRUE(WalkTarget(ReadFile(logFile_), logAt_, x, y));
+  EXPECT_NEAR(x, 1256, 6);
+  EXPECT_NEAR(y, 664, 6);
+  const size_t walked = logAt_;
+  ASSERT_TRUE(WaitForLog("Demo: other player moved"));
+  logAt_ = walked;  // it may come before or after the character stops
+  ASSERT_TRUE(WaitForLog("Demo: arrived"));
+
+  // Chat: a click in the input line gives it the keyboard, the typed keys
+  // arrive as text, Return sends the line to the game server.
+  ASSERT_NO_FATAL_FAILURE(Click(265, 689));
+  ASSERT_TRUE(WaitForLog("Demo: chat opened"));
+  const std::string line = "Hello from Xvfb";
+  std::string out;
+  ASSERT_EQ(Xdo("windowfocus " + window_ + " type --delay 30 '" + line + "'", &out), 0) << out;
+  // The typed text in the input line (left of the blinking caret).
+  EXPECT_TRUE(StillRegionMatches({18, 676, 100, 28}, "e2e/windowed/chat_typed.png"));
+  ASSERT_EQ(Xdo("key Return", &out), 0) << out;
+  ASSERT_TRUE(WaitForLog("Demo: chat sent " + line));
+  // The server got exactly those bytes (one-byte count, then the text).
+  std::string hex = "0f";
+  for (unsigned char c : line) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+  for (int i = 0; i < 200 && ReadFile(dir_ / "gamesim.log").find(hex) == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_NE(ReadFile(dir_ / "gamesim.log").find("main=6 sub=1 len=16 payload=" + hex), std::string::npos)
+      << ReadFile(dir_ / "gamesim.log");
+
+  // The door: its cells start at map pixel (1280, 448); a click there from
+  // where the character stopped (the camera keeps it in the middle; a map
+  // pixel is 720 / 560 screen pixels) walks it onto the door, which triggers.
+  const double scale = 720.0 / 560.0;
+  ASSERT_NO_FATAL_FAILURE(Click(static_cast<int>(640 + (1312 - x) * scale), static_cast<int>(360 + (480 - y) * scale)));
+  ASSERT_TRUE(WaitForLog("Demo: walking to "));
+  ASSERT_TRUE(WaitForLog("Demo: arrived"));
+  ASSERT_TRUE(WaitForLog("Demo: door triggered"));
+
+  // Nothing was done for the player.
+  const std::string log = ReadFile(logFile_);
+  for (const char* self : {"from the script", "scripted click"}) EXPECT_EQ(log.find(self), std::string::npos) << log;
 }
 
 }  // namespace
