@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "support/GoldenImage.h"
 #include "support/TestEngine.h"
@@ -222,7 +223,7 @@ pid_t StartXvfb(const fs::path& fbDir, std::string& display) {
       continue;
     std::string out;
     if (RunCommand("Xvfb :" + std::to_string(n) + " -screen 0 1280x720x24 -fbdir " + fbDir.string() +
-                       " -nolisten tcp >/dev/null 2>&1 & echo $!",
+                       " -noreset -nolisten tcp >/dev/null 2>&1 & echo $!",
                    &out) != 0)
       return -1;
     const pid_t pid = std::stoi(out);
@@ -299,8 +300,8 @@ class WindowedE2ETest : public BootE2ETest {
   void SetUp() override {
     BootE2ETest::SetUp();
     if (IsSkipped()) return;
-    if (RunCommand("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
-      GTEST_SKIP() << "Xvfb or xdotool not installed (scripts/install-deps)";
+    if (RunCommand("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xkbcomp >/dev/null") != 0)
+      GTEST_SKIP() << "Xvfb, xkbcomp or xdotool not installed (scripts/install-deps)";
   }
   void TearDown() override {
     if (client_ > 0) kill(client_, SIGTERM);
@@ -354,6 +355,26 @@ class WindowedE2ETest : public BootE2ETest {
     ASSERT_EQ(Xdo("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) + " click 1", &out),
               0)
         << out;
+  }
+  // Puts characters on two keys of the display's keyboard map that have
+  // none a test needs (the media keys I208 and I209 of the standard map), so
+  // that typing them presses a key like any other. Without that, xdotool binds
+  // a spare key for each such character only for the moment of its press, and
+  // the client, reading the key after it was given back, finds nothing there.
+  void PutOnKeys(const std::string& first, const std::string& second) {
+    const fs::path file = dir_ / "keymap.xkb";
+    std::string out;
+    ASSERT_EQ(RunCommand("xkbcomp " + display_ + " " + file.string(), &out), 0) << out;
+    std::string map = ReadFile(file);
+    for (const auto& [key, sym] : {std::pair{"<I208>", first}, std::pair{"<I209>", second}}) {
+      const size_t at = map.find(std::string("key ") + key + " {");
+      ASSERT_NE(at, std::string::npos) << key << " not in the keyboard map";
+      const size_t end = map.find("};", at);
+      ASSERT_NE(end, std::string::npos);
+      map.replace(at, end - at, std::string("key ") + key + " { [ " + sym + " ] ");
+    }
+    WriteFile(file, map);
+    ASSERT_EQ(RunCommand("xkbcomp " + file.string() + " " + display_ + " >/dev/null", &out), 0) << out;
   }
   // Waits until a region of the window holds still (an animation has played
   // out), then compares it with a reference below tests/.
@@ -413,10 +434,12 @@ TEST_F(WindowedE2ETest, PlaysTheDemoWithRealInput) {
   ASSERT_TRUE(WaitForLog("Demo: arrived"));
 
   // Chat: a click in the input line gives it the keyboard, the typed keys
-  // arrive as text, Return sends the line to the game server.
+  // arrive as text (two Chinese characters among them, from keys of their
+  // own), Return sends the line to the game server.
+  ASSERT_NO_FATAL_FAILURE(PutOnKeys("U4F60", "U597D"));  // 你 and 好
   ASSERT_NO_FATAL_FAILURE(Click(265, 689));
   ASSERT_TRUE(WaitForLog("Demo: chat opened"));
-  const std::string line = "Hello from Xvfb";
+  const std::string line = "你好 from Xvfb";
   std::string out;
   ASSERT_EQ(Xdo("windowfocus " + window_ + " type --delay 30 '" + line + "'", &out), 0) << out;
   // The typed text in the input line (left of the blinking caret).
@@ -424,11 +447,11 @@ TEST_F(WindowedE2ETest, PlaysTheDemoWithRealInput) {
   ASSERT_EQ(Xdo("key Return", &out), 0) << out;
   ASSERT_TRUE(WaitForLog("Demo: chat sent " + line));
   // The server got exactly those bytes (one-byte count, then the text).
-  std::string hex = "0f";
-  for (unsigned char c : line) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+  std::string hex;
+  for (unsigned char c : static_cast<char>(line.size()) + line) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
   for (int i = 0; i < 200 && ReadFile(dir_ / "gamesim.log").find(hex) == std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_NE(ReadFile(dir_ / "gamesim.log").find("main=6 sub=1 len=16 payload=" + hex), std::string::npos)
+  EXPECT_NE(ReadFile(dir_ / "gamesim.log").find("main=6 sub=1 len=" + std::to_string(line.size() + 1) + " payload=" + hex), std::string::npos)
       << ReadFile(dir_ / "gamesim.log");
 
   // The door: its cells start at map pixel (1280, 448); a click there from
