@@ -323,7 +323,7 @@ class WindowedE2ETest : public BootE2ETest {
               0);
     client_ = std::stoi(out);
     // Its window (not --sync: that would wait for ever on a client that died).
-    for (int i = 0; i < 1200 && window_.empty() && kill(client_, 0) == 0; ++i) {
+    for (int i = 0; i < 1200 && window_.empty() && kill(client_, 0) == 0 && !PastDeadline(); ++i) {
       if (Xdo("search --pid " + std::to_string(client_), &window_) != 0) window_.clear();
       window_.erase(std::min(window_.find('\n'), window_.size()));
       if (window_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -334,7 +334,7 @@ class WindowedE2ETest : public BootE2ETest {
   // or anywhere in the log (`inOrder` false: what comes by itself, at a time
   // of its own). A loaded machine may take long, so the limits are generous.
   ::testing::AssertionResult WaitForLog(const std::string& line, bool inOrder = true, int seconds = 90) {
-    for (int i = 0; i < seconds * 20; ++i) {
+    for (int i = 0; i < seconds * 20 && !PastDeadline(); ++i) {
       const size_t at = ReadFile(logFile_).find(line, inOrder ? logAt_ : 0);
       if (at != std::string::npos) {
         if (inOrder) logAt_ = at;
@@ -376,22 +376,34 @@ class WindowedE2ETest : public BootE2ETest {
     WriteFile(file, map);
     ASSERT_EQ(RunCommand("xkbcomp " + file.string() + " " + display_ + " >/dev/null", &out), 0) << out;
   }
-  // Waits until a region of the window holds still (an animation has played
-  // out), then compares it with a reference below tests/.
-  ::testing::AssertionResult StillRegionMatches(Region r, const std::string& reference, int seconds = 30) {
-    orv::test::Image last = Crop(ReadXwd(dir_ / "fb/Xvfb_screen0"), r);
-    for (int still = 0, i = 0; still < 3 && i < seconds * 5; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Compares a region of the window with a reference below tests/ each time
+  // it has held still for three looks 200 ms apart (an animation has played
+  // out; a slow machine may show a frame of one for longer), until it matches
+  // or `seconds` have gone by.
+  ::testing::AssertionResult StillRegionMatches(Region r, const std::string& reference, int seconds = 60) {
+    ::testing::AssertionResult result = ::testing::AssertionFailure() << "the screen file cannot be read";
+    orv::test::Image last;
+    for (int still = 0, i = 0; i < seconds * 5 && !PastDeadline(); ++i) {
       orv::test::Image now = Crop(ReadXwd(dir_ / "fb/Xvfb_screen0"), r);
       still = !now.rgba.empty() && now.rgba == last.rgba ? still + 1 : 0;
       last = std::move(now);
+      if (still == 2) {
+        result = orv::test::MatchesGolden(last, reference, 6);
+        if (result) return result;
+        still = 0;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    return orv::test::MatchesGolden(last, reference, 6);
+    return result;
   }
 
   fs::path logFile_ = dir_ / "windowed.log";
   std::string display_, window_;
   pid_t xvfb_ = -1, client_ = -1;
+  // The waits give up in time for the test to end what it started itself,
+  // before ctest's limit (300 s) would kill it and leave them running.
+  std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+  bool PastDeadline() const { return std::chrono::steady_clock::now() > deadline_; }
   size_t logAt_ = 0;
 };
 
@@ -411,6 +423,7 @@ TEST_F(WindowedE2ETest, PlaysTheDemoWithRealInput) {
   // centred 40 px below the middle, 320 px tall, the button 56 px above its
   // bottom edge), then the top bar that slides in after it closed.
   ASSERT_TRUE(WaitForLog("Login: window open at the centre"));
+  ASSERT_TRUE(WaitForLog("Login: show animation started"));
   EXPECT_TRUE(StillRegionMatches({536, 480, 208, 50}, "e2e/windowed/login_button.png"));
   ASSERT_NO_FATAL_FAILURE(Click(640, 504));
   ASSERT_TRUE(WaitForLog("Demo: login clicked"));
