@@ -214,6 +214,68 @@ TEST_F(BootE2ETest, AServerCertificateFromAnotherCaIsNotTrusted) {
   EXPECT_NE(log.find("[error] SSL certificate problem"), std::string::npos) << log;
 }
 
+// A player's session, headless, on the manual clock: the input file
+// tests/e2e/headless/play.input logs in, walks, chats and walks onto the event
+// door, waiting on the demo's own marker lines; the screenshots it takes are
+// compared with the references beside it where nothing depends on the
+// network's timing (the other player walks when the server says so, NPC
+// lines come on a timer from when the chat panel arrived: both left out).
+TEST_F(BootE2ETest, HeadlessPlayerLogsInWalksChatsAndTriggersTheDoor) {
+  BuildTree();
+  StartServer();
+  StartGameSim();
+  const fs::path shots = dir_ / "shots", logFile = dir_ / "play.log";
+  fs::create_directories(shots);
+  std::string out;
+  // Generous: the session takes about 260 frames.
+  const int rc = RunCommand("cd " + shots.string() + " && ORV_DEMO_HANDS_OFF=1 LANG=zh_TW.UTF-8 " + ORV_CLIENT_EXE +
+                                " --headless --width 1280 --height 720 --manual-clock --frames 9000 --settings " +
+                                (dir_ / "settings.json").string() + " --data " + (dir_ / "persistent").string() +
+                                " --cache " + (dir_ / "cache").string() + " --input " + ORV_SOURCE_DIR +
+                                "/tests/e2e/headless/play.input --log-file " + logFile.string(),
+                            &out);
+  const std::string log = ReadFile(logFile);
+  ASSERT_EQ(rc, 0) << log;
+
+  // Every player action, once, in order; nothing played by itself.
+  size_t at = 0;
+  for (const char* marker :
+       {"Demo: login clicked", "Demo: walking to 1249,560", "Demo: other player moved", "Demo: arrived",
+        "Demo: chat opened", "Demo: chat sent Hello from the test 你好", "Demo: walking to 1315,493",
+        "Demo: arrived", "Demo: door triggered"}) {
+    const size_t next = log.find(marker, at);
+    ASSERT_NE(next, std::string::npos) << marker << " (after offset " << at << ")\n" << log;
+    at = next + 1;
+  }
+  EXPECT_EQ(Count(log, "Demo: login clicked"), 1) << log;
+  EXPECT_EQ(Count(log, "Demo: door triggered"), 1) << log;
+  for (const char* selfPlay : {"clicking \"Log in\" from the script", "Demo map: scripted click",
+                               "Demo: the game server confirms the move to (300, 10)"})
+    EXPECT_EQ(log.find(selfPlay), std::string::npos) << selfPlay << "\n" << log;
+  // The typed line went to the game server as a chat command.
+  EXPECT_NE(ReadFile(dir_ / "gamesim.log").find("main=6 sub=1"), std::string::npos) << ReadFile(dir_ / "gamesim.log");
+
+  struct Shot {
+    const char* file;
+    int x, y, w, h;  // from the top-left of the 1280 x 720 screen
+    const char* reference;
+  } const checks[] = {
+      // The window below the title that comes with the bundles, and its button
+      // beside the chat panel, whose lines show through the window.
+      {"login.png", 412, 240, 456, 228, "e2e/headless/login_window.png"},
+      {"login.png", 524, 468, 340, 90, "e2e/headless/login_button.png"},
+      {"topbar.png", 1000, 40, 270, 62, "e2e/headless/top_bar.png"},
+      {"walked.png", 360, 440, 548, 28, "e2e/headless/walked_wall.png"},  // the map scrolled with the character
+      {"typed.png", 14, 672, 502, 36, "e2e/headless/chat_typed.png"},
+      {"door.png", 640, 15, 160, 180, "e2e/headless/door_tree.png"},  // and again, to the door
+  };
+  for (const Shot& c : checks) {
+    orv::test::Image frame;
+    ASSERT_TRUE(orv::test::ReadPng((shots / c.file).string(), frame)) << c.file;
+    EXPECT_TRUE(orv::test::MatchesGolden(orv::test::Crop(frame, c.x, c.y, c.w, c.h), c.reference, 8)) << c.file;
+  }
+}
+
 // Starts Xvfb on a free display, its screen kept as an XWD file in fbDir; its
 // pid, or -1 (and `display` empty) when it did not come up.
 pid_t StartXvfb(const fs::path& fbDir, std::string& display) {
@@ -278,19 +340,8 @@ orv::test::Image ReadXwd(const fs::path& file) {
 }
 
 struct Region {
-  int x, y, w, h;
+  int x, y, w, h;  // from the top-left of the screen
 };
-
-orv::test::Image Crop(const orv::test::Image& from, Region r) {
-  orv::test::Image out;
-  if (r.x < 0 || r.y < 0 || r.x + r.w > from.width || r.y + r.h > from.height) return out;
-  out.width = r.w;
-  out.height = r.h;
-  out.rgba.resize(size_t(r.w) * r.h * 4);
-  for (int y = 0; y < r.h; ++y)
-    std::copy_n(from.At(r.x, r.y + y), size_t(r.w) * 4, out.rgba.data() + size_t(y) * r.w * 4);
-  return out;
-}
 
 // The demo in a window on a display of its own (Xvfb), played with real input
 // (xdotool moves and clicks the pointer and types on the keyboard, through
@@ -384,7 +435,7 @@ class WindowedE2ETest : public BootE2ETest {
     ::testing::AssertionResult result = ::testing::AssertionFailure() << "the screen file cannot be read";
     orv::test::Image last;
     for (int still = 0, i = 0; i < seconds * 5 && !PastDeadline(); ++i) {
-      orv::test::Image now = Crop(ReadXwd(dir_ / "fb/Xvfb_screen0"), r);
+      orv::test::Image now = orv::test::Crop(ReadXwd(dir_ / "fb/Xvfb_screen0"), r.x, r.y, r.w, r.h);
       still = !now.rgba.empty() && now.rgba == last.rgba ? still + 1 : 0;
       last = std::move(now);
       if (still == 2) {

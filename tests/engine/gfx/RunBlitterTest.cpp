@@ -49,12 +49,61 @@ struct Case {
   Kind kind;
   SDL_Color mod;
   SDL_Rect src;
-  SDL_Rect dst;  // w and h as src's
+  SDL_Rect dst;
   SDL_Rect clip;  // {0, 0, 0, 0}: none
 };
 
+constexpr int kTexW = 67, kTexH = 45, kW = 96, kH = 64;
+
+// Draws the case through SDL_RenderCopy and through [in] runs' copy (which
+// must accept it) over the same background, and counts the bytes that differ.
+template <typename Copy>
+void ExpectSameAsSdl(const Case& c, unsigned& seed, Copy copy, SDL_ScaleMode mode = SDL_ScaleModeNearest) {
+  SCOPED_TRACE(c.what);
+  const std::vector<uint8_t> picture = Picture(c.kind, kTexW, kTexH, seed++);
+  std::vector<uint8_t> background = Picture(Kind::Noise, kW, kH, seed++);
+
+  SDL_Surface* bySdl = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* byRuns = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_TRUE(bySdl && byRuns);
+  for (int y = 0; y < kH; ++y) {
+    std::memcpy(static_cast<uint8_t*>(bySdl->pixels) + y * bySdl->pitch, &background[y * kW * 4u], kW * 4u);
+    std::memcpy(static_cast<uint8_t*>(byRuns->pixels) + y * byRuns->pitch, &background[y * kW * 4u], kW * 4u);
+  }
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(bySdl);
+  ASSERT_NE(renderer, nullptr) << SDL_GetError();
+  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, kTexW, kTexH);
+  ASSERT_NE(texture, nullptr) << SDL_GetError();
+  SDL_UpdateTexture(texture, nullptr, picture.data(), kTexW * 4);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, mode);
+  SDL_SetTextureColorMod(texture, c.mod.r, c.mod.g, c.mod.b);
+  SDL_SetTextureAlphaMod(texture, c.mod.a);
+  const bool clipped = c.clip.w > 0;
+  if (clipped) SDL_RenderSetClipRect(renderer, &c.clip);
+  SDL_RenderCopy(renderer, texture, &c.src, &c.dst);
+  SDL_RenderFlush(renderer);
+
+  const RunBlitter runs(picture.data(), kTexW, kTexH, kTexW * 4);
+  const SDL_Rect whole{0, 0, kW, kH};
+  EXPECT_TRUE(copy(runs, c, byRuns, clipped ? c.clip : whole));
+
+  int differing = 0, first = -1;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW * 4; ++x) {
+      const uint8_t a = static_cast<uint8_t*>(bySdl->pixels)[y * bySdl->pitch + x];
+      const uint8_t b = static_cast<uint8_t*>(byRuns->pixels)[y * byRuns->pitch + x];
+      if (a != b && differing++ == 0) first = y * kW * 4 + x;
+    }
+  EXPECT_EQ(differing, 0) << "first differing byte " << first << " (pixel " << first / 4 % kW << ", "
+                          << first / 4 / kW << ", channel " << first % 4 << ")";
+  SDL_DestroyTexture(texture);
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(bySdl);
+  SDL_FreeSurface(byRuns);
+}
+
 TEST(RunBlitterTest, CopiesGiveExactlyWhatSdlsSoftwareRendererDraws) {
-  constexpr int kTexW = 67, kTexH = 45, kW = 96, kH = 64;
   const Case cases[] = {
       {"translucent, plain", Kind::Noise, {255, 255, 255, 255}, {0, 0, kTexW, kTexH}, {5, 7, kTexW, kTexH}, {}},
       {"sprite, plain, part of the sheet", Kind::Sprite, {255, 255, 255, 255}, {9, 3, 40, 30}, {30, 20, 40, 30}, {}},
@@ -70,50 +119,56 @@ TEST(RunBlitterTest, CopiesGiveExactlyWhatSdlsSoftwareRendererDraws) {
       {"clip outside the surface", Kind::Noise, {255, 255, 255, 255}, {0, 0, kTexW, kTexH}, {0, 0, kTexW, kTexH}, {100, 0, 8, 8}},
   };
   unsigned seed = 1;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::vector<uint8_t> picture = Picture(c.kind, kTexW, kTexH, seed++);
-    std::vector<uint8_t> background = Picture(Kind::Noise, kW, kH, seed++);
+  for (const Case& c : cases)
+    ExpectSameAsSdl(c, seed, [](const RunBlitter& runs, const Case& k, SDL_Surface* to, const SDL_Rect& clip) {
+      return runs.Blit(k.src, k.dst.x, k.dst.y, to, clip, k.mod);
+    });
+}
 
-    SDL_Surface* bySdl = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Surface* byRuns = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_TRUE(bySdl && byRuns);
-    for (int y = 0; y < kH; ++y) {
-      std::memcpy(static_cast<uint8_t*>(bySdl->pixels) + y * bySdl->pitch, &background[y * kW * 4u], kW * 4u);
-      std::memcpy(static_cast<uint8_t*>(byRuns->pixels) + y * byRuns->pitch, &background[y * kW * 4u], kW * 4u);
-    }
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(bySdl);
-    ASSERT_NE(renderer, nullptr) << SDL_GetError();
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, kTexW, kTexH);
-    ASSERT_NE(texture, nullptr) << SDL_GetError();
-    SDL_UpdateTexture(texture, nullptr, picture.data(), kTexW * 4);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureColorMod(texture, c.mod.r, c.mod.g, c.mod.b);
-    SDL_SetTextureAlphaMod(texture, c.mod.a);
-    const bool clipped = c.clip.w > 0;
-    if (clipped) SDL_RenderSetClipRect(renderer, &c.clip);
-    SDL_RenderCopy(renderer, texture, &c.src, &c.dst);
-    SDL_RenderFlush(renderer);
-
-    const RunBlitter runs(picture.data(), kTexW, kTexH, kTexW * 4);
-    const SDL_Rect whole{0, 0, kW, kH};
-    ASSERT_TRUE(runs.Blit(c.src, c.dst.x, c.dst.y, byRuns, clipped ? c.clip : whole, c.mod));
-
-    int differing = 0, first = -1;
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW * 4; ++x) {
-        const uint8_t a = static_cast<uint8_t*>(bySdl->pixels)[y * bySdl->pitch + x];
-        const uint8_t b = static_cast<uint8_t*>(byRuns->pixels)[y * byRuns->pitch + x];
-        if (a != b && differing++ == 0) first = y * kW * 4 + x;
-      }
-    EXPECT_EQ(differing, 0) << "first differing byte " << first << " (pixel " << first / 4 % kW << ", "
-                            << first / 4 / kW << ", channel " << first % 4 << ")";
-    SDL_DestroyTexture(texture);
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(bySdl);
-    SDL_FreeSurface(byRuns);
+// Stretched copies (a map camera draws sprites larger than their pixels):
+// inside the surface through SDL's scaling blitter, across its edges through
+// SDL's stretch and a 1:1 copy, larger and smaller, each way alone.
+TEST(RunBlitterTest, StretchedCopiesGiveExactlyWhatSdlsSoftwareRendererDraws) {
+  const SDL_Color plain{255, 255, 255, 255}, tinted{200, 100, 50, 255}, faded{255, 255, 255, 160},
+      both{10, 250, 128, 77};
+  const SDL_Rect all{0, 0, kTexW, kTexH};
+  const Case cases[] = {
+      {"sprite, 9/7 larger, plain", Kind::Sprite, plain, all, {4, 3, 86, 58}, {}},
+      {"translucent, 9/7 larger, plain", Kind::Noise, plain, all, {4, 3, 86, 58}, {}},
+      {"sprite, larger, tinted", Kind::Sprite, tinted, all, {1, 2, 90, 60}, {}},
+      {"translucent, larger, faded", Kind::Noise, faded, all, {0, 0, 96, 64}, {}},
+      {"sprite, smaller, tinted and faded", Kind::Sprite, both, all, {20, 10, 30, 21}, {}},
+      {"sprite, wider and flatter, part of the sheet", Kind::Sprite, plain, {9, 3, 40, 30}, {2, 30, 93, 12}, {}},
+      {"sprite, two pixels stretched", Kind::Sprite, plain, {33, 20, 2, 2}, {10, 10, 40, 30}, {}},
+      {"sprite, across the left and top edges", Kind::Sprite, plain, all, {-30, -11, 86, 58}, {}},
+      {"translucent, across the right edge", Kind::Noise, plain, all, {40, 2, 86, 58}, {}},
+      {"sprite, across the bottom edge, tinted", Kind::Sprite, tinted, all, {5, 30, 86, 58}, {}},
+      {"translucent, across the edges, faded and smaller", Kind::Noise, both, all, {-10, 40, 50, 33}, {}},
+      {"across an edge and cut by the clip", Kind::Sprite, plain, all, {-20, 20, 86, 58}, {5, 22, 40, 30}},
+      {"inside the clip", Kind::Sprite, plain, all, {10, 10, 50, 40}, {5, 5, 70, 50}},
+      {"outside the clip", Kind::Noise, plain, all, {10, 10, 50, 40}, {70, 0, 20, 8}},
+  };
+  for (const SDL_ScaleMode mode : {SDL_ScaleModeNearest, SDL_ScaleModeLinear}) {
+    SCOPED_TRACE(mode == SDL_ScaleModeLinear ? "bilinear" : "nearest");
+    unsigned seed = 40;
+    for (const Case& c : cases)
+      ExpectSameAsSdl(
+          c, seed,
+          [mode](const RunBlitter& runs, const Case& k, SDL_Surface* to, const SDL_Rect& clip) {
+            return runs.BlitScaled(k.src, k.dst, to, clip, k.mod, mode == SDL_ScaleModeLinear);
+          },
+          mode);
   }
+  // Where SDL cuts a stretched copy to the clip itself, the copy is left to it.
+  const RunBlitter runs(Picture(Kind::Sprite, kTexW, kTexH, 7).data(), kTexW, kTexH, kTexW * 4);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_NE(surface, nullptr);
+  for (const bool smooth : {false, true}) {
+    EXPECT_FALSE(runs.BlitScaled(all, {10, 10, 50, 40}, surface, {20, 20, 50, 30}, plain, smooth));
+    EXPECT_FALSE(runs.BlitScaled({60, 0, 20, 10}, {0, 0, 40, 20}, surface, {0, 0, kW, kH}, plain, smooth));
+  }
+  EXPECT_FALSE(runs.BlitScaled({33, 20, 1, 1}, {10, 10, 40, 30}, surface, {0, 0, kW, kH}, plain, true));
+  SDL_FreeSurface(surface);
 }
 
 // Rows given new pixels (as after an upload of a block) must leave the runs

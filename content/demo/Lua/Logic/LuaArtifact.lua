@@ -12,6 +12,7 @@ local Map = require("Logic/Demo/Map")
 local Widgets = require("Logic/Demo/Widgets")
 local Roles = require("Logic/Demo/Roles")
 local Platform = require("Logic/Demo/Platform")
+local Crowd = require("Logic/Demo/Crowd")
 
 LuaArtifact = LuaArtifact or {}
 
@@ -98,6 +99,7 @@ function LuaArtifact.Initialize()
   local folder = "TW/" .. OrvResource.resourceVersion .. "/BasePackage/"
   OrvResource.DownLoadUpdateUrl(folder, "BasePackageList.txt", true, false, nil, "", OnBasePackage, { "the base package" })
   Roles.Start()
+  Crowd.Start()
   Characters.Start()
   Platform.Start()
 end
