@@ -13,8 +13,12 @@
 //                      new each time; whether the allocator hands back pages
 //                      it kept or fresh ones from the kernel (page faults,
 //                      zeroed by the kernel) depends on what ran before, and
-//                      roughly doubles the bundle's time. Ratios use each
-//                      side's fastest iteration (the machine is shared).
+//                      roughly doubles the bundle's time (and the
+//                      reference's alike). Without page faults:
+//                      GLIBC_TUNABLES=glibc.malloc.mmap_threshold=33554432:
+//                      glibc.malloc.trim_threshold=1073741824 (one variable,
+//                      no space). Ratios use each side's fastest iteration
+//                      (the machine is shared: run it several times).
 //   Queue1000Requests  1,000 LoadRes requests for 200 assets in 50 bundles,
 //                      each bundle depending on the one before it, through
 //                      the dispatcher on fixed steps: time from the first
