@@ -325,7 +325,11 @@ void MemoryAfterRelease(benchmark::State& state) {
   double start = 0, peak = 0, after[kCycles] = {};
   double startAllocator = 0, afterAllocator = 0, startResident = 0, peakResident = 0, afterResident = 0;
   for (auto _ : state) {
-    malloc_trim(0);  // the starting figures without what ran before
+    // The starting figures with nothing loaded, whatever ran before in this
+    // program (the queue benchmark leaves its bundles open).
+    OrvResource::UnloadAllAsset();
+    OrvResource::UnLoadRes();
+    malloc_trim(0);
     start = LiveHeap();
     startAllocator = AllocatorInUse();
     startResident = Resident();
