@@ -362,14 +362,16 @@ class WindowedE2ETest : public BootE2ETest {
   }
   // The display, then the client in a 1280 x 720 window filling it, the demo
   // in its hands-off mode (it does nothing a player would do); it runs until
-  // the test ends.
+  // the test ends. It draws with SDL's software renderer, the same on every
+  // machine (an OpenGL driver's filtering differs by a few levels here and
+  // there), and presents to the X window like any other.
   void StartWindowed() {
     xvfb_ = StartXvfb(dir_ / "fb", display_);
     ASSERT_GT(xvfb_, 0) << "Xvfb did not start";
     std::string out;
     ASSERT_EQ(
-        RunCommand("DISPLAY=" + display_ + " ORV_DEMO_HANDS_OFF=1 SDL_AUDIODRIVER=dummy " + ORV_CLIENT_EXE +
-                       " --settings " + (dir_ / "settings.json").string() + " --data " +
+        RunCommand("DISPLAY=" + display_ + " ORV_DEMO_HANDS_OFF=1 SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy " +
+                       ORV_CLIENT_EXE + " --settings " + (dir_ / "settings.json").string() + " --data " +
                        (dir_ / "persistent").string() + " --cache " + (dir_ / "cache").string() +
                        " --width 1280 --height 720 --log-file " + logFile_.string() + " >/dev/null 2>&1 & echo $!",
                    &out),
