@@ -4,6 +4,7 @@
 // windowed under Xvfb, played with real input (xdotool), its screen compared
 // with references in tests/e2e/windowed/.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <signal.h>
 #include <unistd.h>
 
@@ -106,13 +107,14 @@ class BootE2ETest : public ::testing::Test {
     started_ = true;
   }
   // One client run, until the demo script says its base package is in place
-  // (the last thing its first frames do) or `frames` have gone by; returns its log.
-  std::string RunClient(int frames, const std::string& env = "LANG=zh_TW.UTF-8") {
+  // (the last thing its first frames do; or writes `until`) or `frames` have gone by;
+  // returns its log.
+  std::string RunClient(int frames, const std::string& env = "LANG=zh_TW.UTF-8", const std::string& until = kDone) {
     const fs::path logFile = dir_ / ("client" + std::to_string(++runs_) + ".log");
     std::string out;
     const std::string cmd = env + " " + ORV_CLIENT_EXE + " --headless --settings " + (dir_ / "settings.json").string() +
                             " --data " + (dir_ / "persistent").string() + " --cache " + (dir_ / "cache").string() +
-                            " --frames " + std::to_string(frames) + " --exit-on-log '" + kDone + "' --log-file " +
+                            " --frames " + std::to_string(frames) + " --exit-on-log '" + until + "' --log-file " +
                             logFile.string();
     EXPECT_EQ(RunCommand(cmd, &out), 0) << out;
     return ReadFile(logFile);
@@ -178,6 +180,61 @@ TEST_F(BootE2ETest, BootsFromAnEmptyFolderThenFetchesOnlyWhatChanged) {
   EXPECT_EQ(ScriptFetches(log), 1) << log;
   EXPECT_EQ(Count(log, "/LuaScripts/Lua/Logic/Demo/Greeter.lua"), 1) << log;
   EXPECT_NE(log.find("Demo: hello from the demo game"), std::string::npos) << log;
+}
+
+// The getting-started guide's tutorial, step by step on a copy of the demo and from the
+// guide's own text: the picture made with its scripts/copy-picture line, the story records it
+// shows (kept in docs/tutorial/new-npc.json) appended to the tables' source, the content built
+// with orv-tools. The new NPC stands on the map in its picture and says its line in the chat.
+TEST_F(BootE2ETest, TheGuidesNewNpcStandsOnTheMapAndTalks) {
+  std::string python;
+  for (const std::string& exe : {std::string(ORV_PYTHON3_EXE), std::string("/usr/bin/python3")})
+    if (!exe.empty() && RunCommand(exe + " -c 'import PIL' 2>/dev/null") == 0) {
+      python = exe;
+      break;
+    }
+  if (python.empty()) GTEST_SKIP() << "no Python 3 with PIL (scripts/install-deps)";
+  const fs::path docs = fs::path(ORV_SOURCE_DIR) / "docs";
+  const std::string guide = ReadFile(docs / "GETTING-STARTED.md");
+  const auto added = nlohmann::json::parse(ReadFile(docs / "tutorial/new-npc.json"));
+  // The records as the guide shows them: its JSON block, "[ ...," standing for what is there.
+  const size_t block = guide.find("```json\n", guide.find("**The records.**"));
+  ASSERT_NE(block, std::string::npos) << "the guide shows no records";
+  std::string shown = guide.substr(block + 8, guide.find("```", block + 8) - block - 8);
+  for (size_t at; (at = shown.find("[ ...,")) != std::string::npos;) shown.replace(at, 6, "[");
+  EXPECT_EQ(nlohmann::json::parse("{" + shown + "}", nullptr, false), added) << shown;
+
+  const fs::path events = content_ / "Story/events.json";
+  nlohmann::json source = nlohmann::json::parse(ReadFile(events));
+  for (const auto& [table, records] : added.items())
+    for (const auto& record : records) source[table].push_back(record);
+  WriteFile(events, source.dump(1));
+  const size_t line = guide.find("\nscripts/copy-picture ");
+  ASSERT_NE(line, std::string::npos) << "the guide makes no picture";
+  const std::string command = guide.substr(line + 1, guide.find('\n', line + 1) - line - 1);
+  std::string out;
+  ASSERT_EQ(RunCommand(python + " " + ORV_SOURCE_DIR + "/" + command + " --pictures " + (content_ / "Pictures").string(),
+                       &out),
+            0)
+      << command << "\n" << out;
+  BuildTree();
+  EXPECT_TRUE(fs::exists(dir_ / "tree/TW/1.0.0/Pictures/man/ysolde.pic"));
+  StartServer();
+  StartGameSim();
+
+  const std::string log = RunClient(1800, "LANG=zh_TW.UTF-8", "Demo: Ysolde says:");
+  for (const char* line : {"Demo: NPC Ysolde (103) stands at (1040, 600) on map 1001, wearing man/ysolde.pic",
+                           "Demo: 3 NPCs placed, 3 of them from the story tables",
+                           "Demo: Ysolde says: A letter for the newcomer! 有你的信。"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  // The demo's own NPCs keep their places and pictures.
+  EXPECT_NE(log.find("Demo: NPC Mira (101) stands at (860, 640) on map 1001, wearing man/merchant.pic"),
+            std::string::npos)
+      << log;
+  // Every picture was found and read.
+  EXPECT_EQ(log.find("has no picture"), std::string::npos) << log;
+  EXPECT_EQ(log.find("LoadManPicFile"), std::string::npos) << log;
+  EXPECT_TRUE(fs::exists(dir_ / "persistent/man/ysolde.pic"));
 }
 
 TEST_F(BootE2ETest, UnknownApplicationVersionShowsTheStoreRedirect) {
@@ -247,8 +304,8 @@ TEST_F(BootE2ETest, HeadlessPlayerLogsInWalksChatsAndTriggersTheDoor) {
     ASSERT_NE(next, std::string::npos) << marker << " (after offset " << at << ")\n" << log;
     at = next + 1;
   }
-  EXPECT_EQ(Count(log, "Demo: login clicked"), 1) << log;
-  EXPECT_EQ(Count(log, "Demo: door triggered"), 1) << log;
+  for (const char* once : {"Demo: login clicked", "Demo: chat opened", "Demo: door triggered"})
+    EXPECT_EQ(Count(log, once), 1) << once << "\n" << log;
   for (const char* selfPlay : {"clicking \"Log in\" from the script", "Demo map: scripted click",
                                "Demo: the game server confirms the move to (300, 10)"})
     EXPECT_EQ(log.find(selfPlay), std::string::npos) << selfPlay << "\n" << log;
