@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "client/core/Settings.h"
 #include "client/resources/OrvResource.h"
 #include "client/scripting/Lua.h"
+#include "client/ui/LoadingScreen.h"
 #include "client/ui/StoreRedirectPanel.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/FedCaptureSource.h"
@@ -121,6 +123,7 @@ void BuildBootScene(const ClientOptions& o) {
   GameObject* boot = GameObject::Create("Artifact");
   Engine::Get().DontDestroyOnLoad(boot);
   boot->AddComponent<Artifact>();
+  boot->AddComponent<LoadingScreen>();
   boot->AddComponent<BootProgressLog>();
   if (o.exitAfterBoot >= 0) boot->AddComponent<ExitAfterBoot>(o.exitAfterBoot);
   if (!o.exitOnLog.empty()) {
@@ -165,6 +168,14 @@ int RunClient(const ClientOptions& o) {
   paths.persistentDataPath = !o.dataDir.empty() ? o.dataDir : Settings::GetString("folders.data", "");
   paths.streamingAssetsPath = !o.streamingDir.empty() ? o.streamingDir : Settings::GetString("folders.streaming", "");
   paths.temporaryCachePath = !o.cacheDir.empty() ? o.cacheDir : Settings::GetString("folders.cache", "");
+  // The built-in resources ("Resources/", the loading screen's pictures) are
+  // packaged beside the executable.
+  paths.dataPath = Settings::GetString("folders.app", "");
+  if (paths.dataPath.empty()) {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) paths.dataPath = exe.parent_path().string();
+  }
   Application::SetPaths(paths);
 
   // The manual clock starts at the real date, so that what the game shows

@@ -22,6 +22,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace orv::engine {
@@ -77,8 +78,13 @@ class RunBlitter {
     bool opaque;
   };
   static void ScanRow(const uint32_t* row, int width, std::vector<Run>& out);
+  const RunBlitter* Stretched(const SDL_Rect& src, int w, int h) const;
   void BlitLinear(const SDL_Rect& src, const SDL_Rect& dst, const SDL_Rect& area, SDL_Surface* surface,
                   SDL_Color mod) const;
+  // A stretch is kept once drawn this many times without new pixels, when
+  // it is no larger than this.
+  static constexpr int kDrawsBeforeKeeping = 4;
+  static constexpr int64_t kMaxStretchPixels = int64_t{4} << 20;
 
   int width_ = 0, height_ = 0;
   std::vector<uint32_t> pixels_;
@@ -86,6 +92,14 @@ class RunBlitter {
   std::vector<Run> runs_;
   std::vector<Run> fresh_;          // Refresh's scratch
   std::vector<uint32_t> freshEnds_;
+  // The last two bilinear stretches asked for (Stretched), most recent first.
+  struct Stretch {
+    std::unique_ptr<RunBlitter> picture;
+    SDL_Rect src{};
+    int w = 0, h = 0;
+    int draws = 0;  // asked for since the pixels changed
+  };
+  mutable Stretch stretched_[2];
 };
 
 }  // namespace orv::engine

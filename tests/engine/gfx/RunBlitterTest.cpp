@@ -148,16 +148,28 @@ TEST(RunBlitterTest, StretchedCopiesGiveExactlyWhatSdlsSoftwareRendererDraws) {
       {"inside the clip", Kind::Sprite, plain, all, {10, 10, 50, 40}, {5, 5, 70, 50}},
       {"outside the clip", Kind::Noise, plain, all, {10, 10, 50, 40}, {70, 0, 20, 8}},
   };
-  for (const SDL_ScaleMode mode : {SDL_ScaleModeNearest, SDL_ScaleModeLinear}) {
-    SCOPED_TRACE(mode == SDL_ScaleModeLinear ? "bilinear" : "nearest");
+  // Bilinear stretches drawn often are kept as pictures: each case is drawn
+  // once afresh and once from the kept stretch.
+  const struct {
+    const char* what;
+    SDL_ScaleMode mode;
+    int drawnBefore;
+  } ways[] = {{"nearest", SDL_ScaleModeNearest, 0}, {"bilinear", SDL_ScaleModeLinear, 0},
+              {"bilinear, kept", SDL_ScaleModeLinear, 4}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.what);
     unsigned seed = 40;
     for (const Case& c : cases)
       ExpectSameAsSdl(
           c, seed,
-          [mode](const RunBlitter& runs, const Case& k, SDL_Surface* to, const SDL_Rect& clip) {
-            return runs.BlitScaled(k.src, k.dst, to, clip, k.mod, mode == SDL_ScaleModeLinear);
+          [&way](const RunBlitter& runs, const Case& k, SDL_Surface* to, const SDL_Rect& clip) {
+            const bool smooth = way.mode == SDL_ScaleModeLinear;
+            SDL_Surface* scratch = SDL_CreateRGBSurfaceWithFormat(0, to->w, to->h, 32, SDL_PIXELFORMAT_RGBA32);
+            for (int i = 0; i < way.drawnBefore; ++i) runs.BlitScaled(k.src, k.dst, scratch, clip, k.mod, smooth);
+            SDL_FreeSurface(scratch);
+            return runs.BlitScaled(k.src, k.dst, to, clip, k.mod, smooth);
           },
-          mode);
+          way.mode);
   }
   // Where SDL cuts a stretched copy to the clip itself, the copy is left to it.
   const RunBlitter runs(Picture(Kind::Sprite, kTexW, kTexH, 7).data(), kTexW, kTexH, kTexW * 4);
@@ -204,6 +216,34 @@ TEST(RunBlitterTest, RefreshedRowsBlitAsAPictureMadeAfresh) {
     SDL_FreeSurface(a);
     SDL_FreeSurface(b);
   }
+}
+
+// A stretch is kept for the next draw at the same size; new pixels (an
+// upload of rows) must not draw the old stretch.
+TEST(RunBlitterTest, AKeptStretchFollowsNewPixels) {
+  constexpr int kPw = 41, kPh = 17;
+  const std::vector<uint8_t> before = Picture(Kind::Sprite, kPw, kPh, 11), after = Picture(Kind::Noise, kPw, kPh, 12);
+  const SDL_Rect whole{0, 0, kPw, kPh}, dst{3, 2, 53, 22}, screen{0, 0, 64, 32};
+  auto draw = [&](const RunBlitter& runs) {
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(out, nullptr, 0x80406020u);
+    EXPECT_TRUE(runs.BlitScaled(whole, dst, out, screen, {255, 255, 255, 255}, true));
+    std::vector<uint8_t> bytes(static_cast<uint8_t*>(out->pixels), static_cast<uint8_t*>(out->pixels) + out->pitch * 32);
+    SDL_FreeSurface(out);
+    return bytes;
+  };
+  // Drawn afresh (straight onto the surface) at first, then from the kept stretch.
+  auto drawOften = [&](const RunBlitter& runs, const std::vector<uint8_t>& expected) {
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(draw(runs), expected) << "draw " << i;
+  };
+  RunBlitter kept(before.data(), kPw, kPh, kPw * 4);
+  drawOften(kept, draw(RunBlitter(before.data(), kPw, kPh, kPw * 4)));
+  kept.Refresh(&after[static_cast<size_t>(5) * kPw * 4], kPw * 4, 5, 9);
+  std::vector<uint8_t> mixed = before;
+  std::memcpy(&mixed[static_cast<size_t>(5) * kPw * 4], &after[static_cast<size_t>(5) * kPw * 4], 4u * kPw * 4);
+  drawOften(kept, draw(RunBlitter(mixed.data(), kPw, kPh, kPw * 4)));
+  kept.Assign(after.data(), kPw, kPh, kPw * 4);
+  drawOften(kept, draw(RunBlitter(after.data(), kPw, kPh, kPw * 4)));
 }
 
 // Every blend the copies can meet, pixel by pixel, against SDL's own blit of

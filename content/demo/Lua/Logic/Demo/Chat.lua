@@ -23,15 +23,14 @@ local function Link(target, shown)
   return "<url=" .. target .. "><color=#66ccff>" .. shown .. "</color></url>"
 end
 
--- NPC talk and players' lines, shown in turn (and again from the top).
+-- The system's and the other players' lines, shown in turn (and again from
+-- the top). The NPCs' talk comes from the story tables (Npcs.lua).
 local TALK = {
   "<color=#a0a0b0>[系統 System]</color> <b>Welcome</b> to the demo! <size=20>大</size>字, <i>italic</i>, "
     .. "中文與 English 混排，自動換行。",
-  "<color=#ffcc66>商人 Merchant</color>: 歡迎光臨！Fresh goods today " .. Emoji(1, "smile", 1),
   "<color=#88ddff>小明</color>: Look what I found: " .. Link("item:12", "[Sword of Dawn]") .. " " .. Emoji(2, "wink", 3),
   "<color=#ff99cc>Lily</color>: 好漂亮！" .. Emoji(3, "heart", 4) .. " Meet me at " .. Link("map:plaza", "the plaza"),
   "<color=#b0ff90>狐狸 Fox</color>: <i>yips happily</i> " .. Emoji(4, "laugh", 2),
-  "<color=#ffcc66>商人 Merchant</color>: The " .. Link("item:12", "[Sword of Dawn]") .. "? 只要 300 金幣。",
 }
 
 local linesRoot
@@ -140,6 +139,15 @@ local function OnPanel(name, template)
     end
   end)
 end
+
+-- A line from elsewhere (an NPC's talk): false while the panel is not open.
+function Chat.AddLine(markup)
+  if not linesRoot then return false end
+  AddLine(markup)
+  return true
+end
+
+function Chat.IsOpen() return linesRoot ~= nil end
 
 -- Clicking a link in a chat line.
 function Text.OnClickUrl(target, position)
