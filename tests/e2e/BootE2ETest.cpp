@@ -316,20 +316,25 @@ TEST_F(BootE2ETest, HeadlessPlayerLogsInWalksChatsAndTriggersTheDoor) {
     const char* file;
     int x, y, w, h;  // from the top-left of the 1280 x 720 screen
     const char* reference;
+    int tolerance;
   } const checks[] = {
       // The window below the title that comes with the bundles, and its button
-      // beside the chat panel, whose lines show through the window.
-      {"login.png", 412, 240, 456, 228, "e2e/headless/login_window.png"},
-      {"login.png", 524, 468, 340, 90, "e2e/headless/login_button.png"},
-      {"topbar.png", 1000, 40, 270, 62, "e2e/headless/top_bar.png"},
-      {"walked.png", 360, 440, 548, 28, "e2e/headless/walked_wall.png"},  // the map scrolled with the character
-      {"typed.png", 14, 672, 502, 36, "e2e/headless/chat_typed.png"},
-      {"door.png", 640, 15, 160, 180, "e2e/headless/door_tree.png"},  // and again, to the door
+      // beside the chat panel, whose lines show through the window. The
+      // fountain's sparkles show faintly through it too (they start when their
+      // bundle arrived): a tolerance above what they add, far below the
+      // window's own texts and pictures.
+      {"login.png", 412, 240, 456, 228, "e2e/headless/login_window.png", 32},
+      {"login.png", 524, 468, 340, 90, "e2e/headless/login_button.png", 32},
+      {"topbar.png", 1000, 40, 270, 62, "e2e/headless/top_bar.png", 8},
+      {"walked.png", 360, 440, 548, 28, "e2e/headless/walked_wall.png", 8},  // the map scrolled with the character
+      {"typed.png", 14, 672, 502, 36, "e2e/headless/chat_typed.png", 8},
+      {"door.png", 640, 15, 160, 180, "e2e/headless/door_tree.png", 8},  // and again, to the door
   };
   for (const Shot& c : checks) {
     orv::test::Image frame;
     ASSERT_TRUE(orv::test::ReadPng((shots / c.file).string(), frame)) << c.file;
-    EXPECT_TRUE(orv::test::MatchesGolden(orv::test::Crop(frame, c.x, c.y, c.w, c.h), c.reference, 8)) << c.file;
+    EXPECT_TRUE(orv::test::MatchesGolden(orv::test::Crop(frame, c.x, c.y, c.w, c.h), c.reference, c.tolerance))
+        << c.file;
   }
 }
 
