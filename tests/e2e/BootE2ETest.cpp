@@ -112,7 +112,9 @@ class BootE2ETest : public ::testing::Test {
   std::string RunClient(int frames, const std::string& env = "LANG=zh_TW.UTF-8", const std::string& until = kDone) {
     const fs::path logFile = dir_ / ("client" + std::to_string(++runs_) + ".log");
     std::string out;
-    const std::string cmd = env + " " + ORV_CLIENT_EXE + " --headless --settings " + (dir_ / "settings.json").string() +
+    // Headless also for the scripts: with a display they would open the system browser to sign in.
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + env + " " + ORV_CLIENT_EXE + " --headless --settings " +
+                            (dir_ / "settings.json").string() +
                             " --data " + (dir_ / "persistent").string() + " --cache " + (dir_ / "cache").string() +
                             " --frames " + std::to_string(frames) + " --exit-on-log '" + until + "' --log-file " +
                             logFile.string();
@@ -285,7 +287,9 @@ TEST_F(BootE2ETest, HeadlessPlayerLogsInWalksChatsAndTriggersTheDoor) {
   fs::create_directories(shots);
   std::string out;
   // Generous: the session takes about 260 frames.
-  const int rc = RunCommand("cd " + shots.string() + " && ORV_DEMO_HANDS_OFF=1 LANG=zh_TW.UTF-8 " + ORV_CLIENT_EXE +
+  const int rc = RunCommand("cd " + shots.string() +
+                                " && env -u DISPLAY -u WAYLAND_DISPLAY ORV_DEMO_HANDS_OFF=1 LANG=zh_TW.UTF-8 " +
+                                ORV_CLIENT_EXE +
                                 " --headless --width 1280 --height 720 --manual-clock --frames 9000 --settings " +
                                 (dir_ / "settings.json").string() + " --data " + (dir_ / "persistent").string() +
                                 " --cache " + (dir_ / "cache").string() + " --input " + ORV_SOURCE_DIR +

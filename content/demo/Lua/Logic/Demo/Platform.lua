@@ -3,6 +3,7 @@
 -- and the player's avatar: a picture from the base package picked, shrunk,
 -- encoded and uploaded to the simulator's HTTPS side, downloaded back and
 -- shown under the log strip at the top left.
+local Play = require("Logic/Demo/Play")
 local Platform = {}
 
 -- The player's photo key: kind, server, player, version.
@@ -63,7 +64,9 @@ function Platform.Start()
     Debug.Log("Demo: push message " .. title .. ": " .. body)
   end
   FirebaseMessage.InitializeFirebase()
-  Platform.SignIn()
+  -- Signing in is the player's choice (it opens the system browser): a run
+  -- driven by real input leaves it alone.
+  if not Play.handsOff then Platform.SignIn() end
 end
 
 return Platform
