@@ -94,6 +94,10 @@ class Engine {
   using EventHandler = std::function<bool(const SDL_Event&)>;
   int AddEventHandler(EventHandler handler);
   void RemoveEventHandler(int id);
+  // Queues an input event as if the window had sent it: it goes through the
+  // event handlers and the engine's own handling at the start of the next
+  // frame, after the window's own events (scripted input, orv-client --input).
+  void PushEvent(const SDL_Event& event);
 
   long fixedStepCount() const { return fixedSteps_; }
 
@@ -128,6 +132,7 @@ class Engine {
   void AdvanceTime();
   void RunFrameHooks(const std::vector<std::pair<int, FrameHook>>& list);
   void PumpEvents();
+  void DispatchEvent(const SDL_Event& event);
   void RunFixedSteps();
   void StartPending();
   template <class F>
@@ -145,6 +150,7 @@ class Engine {
   std::vector<PendingDestroy> destroyQueue_;
   RoutineRunner routines_;
   std::vector<std::pair<int, EventHandler>> eventHandlers_;
+  std::vector<SDL_Event> pushedEvents_, pumpingEvents_;
   std::vector<std::pair<int, FrameHook>> frameHooks_;
   std::vector<std::pair<int, FrameHook>> preRenderHooks_;
   std::vector<std::pair<int, FrameHook>> hookScratch_;  // RunFrameHooks' copy of a list

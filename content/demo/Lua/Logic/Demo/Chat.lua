@@ -4,7 +4,11 @@
 -- drawn by scripts/draw-chat-emoji (both in the bundle demo_chat). A click
 -- on a link reaches Text.OnClickUrl, which logs it. The player's own line
 -- goes to the game server as command 6/1 and comes back as 6/2 (the demo
--- server echoes it), like any chat line from outside.
+-- server echoes it), like any chat line from outside. The player types it
+-- in the input line at the bottom of the panel (a click there opens the
+-- chat, Return sends); when the demo plays itself it sends a line of its own.
+local Play = require("Logic/Demo/Play")
+
 local Chat = {}
 
 local LINE_WIDTH = 494
@@ -95,15 +99,39 @@ local function DecorateTitle(panel)
   dots.interval = 0.4
 end
 
+-- The input line: a click gives it the keyboard (the chat opens), Return
+-- sends what was typed and empties it; the line keeps the keyboard for the
+-- next one (Return ends the edit, then takes it up again: no new opening).
+local function WatchInput(panel)
+  local field = panel.transform:Find("ChatPanel/Say").gameObject:GetComponent("InputField")
+  local open, sent = false, 0  -- sent: frames in which the send's own retake is expected
+  UpdateBeat:Add(function()
+    if field.isFocused and not open and sent == 0 then Play.Mark("chat opened") end
+    sent = field.isFocused and 0 or math.max(0, sent - 1)
+    open = field.isFocused
+  end)
+  field:AddEndEditListener(function(text)
+    if text == "" then return end
+    if Say(text) then
+      Play.Mark("chat sent " .. text)
+      sent = 2
+      field.text = ""
+    else
+      Debug.LogWarning("Demo: not connected, the chat line stays in the input line")
+    end
+  end)
+end
+
 local function OnPanel(name, template)
   if not template then return end
   local panel = template:Instantiate()
   linesRoot = panel.transform:Find("ChatPanel/Lines")
   DecorateTitle(panel)
+  WatchInput(panel)
   Debug.Log("Demo: chat panel " .. name .. " open")
   coroutine.start(function()
     for _ = 1, 3 do Talk() end
-    local said = false
+    local said = Play.handsOff  -- a player says their own lines
     while true do
       coroutine.wait(1.6)
       if not said then said = Say(MY_LINE) end

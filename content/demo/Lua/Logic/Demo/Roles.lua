@@ -12,6 +12,7 @@
 -- every role; until then this module drives the two updates itself.
 local GameServer = require("Logic/Demo/GameServer")
 local Characters = require("Logic/Demo/Characters")
+local Play = require("Logic/Demo/Play")
 
 local Roles = {}
 
@@ -74,6 +75,7 @@ local function MoveOther(id, x, y)
   if idx < 0 then return end
   manager:RoleStartMove(idx, x, y, false)
   Debug.Log(string.format("Demo: the game server moves player %d to (%d, %d)", id, x, y))
+  Play.Mark("other player moved")
 end
 
 local function OnOtherMove(packet)
@@ -91,9 +93,7 @@ function Roles.Start()
     manager:CreateManPicShow()
     manager:SetManPicShowToRole(i, i)
   end
-  manager:GetRole(0):SetStopMoveCallBack(function(what)
-    Debug.Log("Demo: the player arrived (" .. what .. ")")
-  end, { "scripted click" })
+  Play.WatchPlayer(manager:GetRole(0))
   GameServer.On(4, 5, OnOtherMove)
   UpdateBeat:Add(function() Roles.Update(Time.deltaTime) end)
   Characters.OnReady(Build)
