@@ -13,8 +13,12 @@
 //                      new each time; whether the allocator hands back pages
 //                      it kept or fresh ones from the kernel (page faults,
 //                      zeroed by the kernel) depends on what ran before, and
-//                      roughly doubles the bundle's time. Ratios use each
-//                      side's fastest iteration (the machine is shared).
+//                      roughly doubles the bundle's time (and the
+//                      reference's alike). Without page faults:
+//                      GLIBC_TUNABLES=glibc.malloc.mmap_threshold=33554432:
+//                      glibc.malloc.trim_threshold=1073741824 (one variable,
+//                      no space). Ratios use each side's fastest iteration
+//                      (the machine is shared: run it several times).
 //   Queue1000Requests  1,000 LoadRes requests for 200 assets in 50 bundles,
 //                      each bundle depending on the one before it, through
 //                      the dispatcher on fixed steps: time from the first
@@ -321,7 +325,11 @@ void MemoryAfterRelease(benchmark::State& state) {
   double start = 0, peak = 0, after[kCycles] = {};
   double startAllocator = 0, afterAllocator = 0, startResident = 0, peakResident = 0, afterResident = 0;
   for (auto _ : state) {
-    malloc_trim(0);  // the starting figures without what ran before
+    // The starting figures with nothing loaded, whatever ran before in this
+    // program (the queue benchmark leaves its bundles open).
+    OrvResource::UnloadAllAsset();
+    OrvResource::UnLoadRes();
+    malloc_trim(0);
     start = LiveHeap();
     startAllocator = AllocatorInUse();
     startResident = Resident();

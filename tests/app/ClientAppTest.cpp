@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
+#include "support/GoldenImage.h"
 #include "support/HttpTestServer.h"
 #include "support/TestEngine.h"
 
@@ -28,6 +30,14 @@ TEST(ClientAppTest, HeadlessRunWritesAScreenshot) {
   // A PNG starts with its eight-byte signature.
   EXPECT_EQ(orv::test::ReadFile(shot).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
   EXPECT_NE(out.find("ran 3 frames"), std::string::npos) << out;
+  // The boot shows the loading screen from the pictures packaged beside the
+  // executable: the backdrop's moon is at the same place of every screen.
+  EXPECT_NE(out.find("Boot: loading screen shown"), std::string::npos) << out;
+  EXPECT_EQ(out.find("is missing"), std::string::npos) << out;
+  orv::test::Image image;
+  ASSERT_TRUE(orv::test::ReadPng(shot.string(), image));
+  const uint8_t* moon = image.At(image.width * 1010 / 1280, image.height * 150 / 720);
+  EXPECT_GT(std::min({moon[0], moon[1], moon[2]}), 200) << "the moon of Loading/loading_bg.png";
 }
 
 TEST(ClientAppTest, HelpListsTheOptionsAndBadSettingsFail) {

@@ -316,20 +316,25 @@ TEST_F(BootE2ETest, HeadlessPlayerLogsInWalksChatsAndTriggersTheDoor) {
     const char* file;
     int x, y, w, h;  // from the top-left of the 1280 x 720 screen
     const char* reference;
+    int tolerance;
   } const checks[] = {
       // The window below the title that comes with the bundles, and its button
-      // beside the chat panel, whose lines show through the window.
-      {"login.png", 412, 240, 456, 228, "e2e/headless/login_window.png"},
-      {"login.png", 524, 468, 340, 90, "e2e/headless/login_button.png"},
-      {"topbar.png", 1000, 40, 270, 62, "e2e/headless/top_bar.png"},
-      {"walked.png", 360, 440, 548, 28, "e2e/headless/walked_wall.png"},  // the map scrolled with the character
-      {"typed.png", 14, 672, 502, 36, "e2e/headless/chat_typed.png"},
-      {"door.png", 640, 15, 160, 180, "e2e/headless/door_tree.png"},  // and again, to the door
+      // beside the chat panel, whose lines show through the window. The
+      // fountain's sparkles show faintly through it too (they start when their
+      // bundle arrived): a tolerance above what they add, far below the
+      // window's own texts and pictures.
+      {"login.png", 412, 240, 456, 228, "e2e/headless/login_window.png", 32},
+      {"login.png", 524, 468, 340, 90, "e2e/headless/login_button.png", 32},
+      {"topbar.png", 1000, 40, 270, 62, "e2e/headless/top_bar.png", 8},
+      {"walked.png", 360, 440, 548, 28, "e2e/headless/walked_wall.png", 8},  // the map scrolled with the character
+      {"typed.png", 14, 672, 502, 36, "e2e/headless/chat_typed.png", 8},
+      {"door.png", 640, 15, 160, 180, "e2e/headless/door_tree.png", 8},  // and again, to the door
   };
   for (const Shot& c : checks) {
     orv::test::Image frame;
     ASSERT_TRUE(orv::test::ReadPng((shots / c.file).string(), frame)) << c.file;
-    EXPECT_TRUE(orv::test::MatchesGolden(orv::test::Crop(frame, c.x, c.y, c.w, c.h), c.reference, 8)) << c.file;
+    EXPECT_TRUE(orv::test::MatchesGolden(orv::test::Crop(frame, c.x, c.y, c.w, c.h), c.reference, c.tolerance))
+        << c.file;
   }
 }
 
@@ -387,7 +392,8 @@ orv::test::Image ReadXwd(const fs::path& file) {
   const size_t step = bitsPerPixel / 8;
   for (uint32_t y = 0; y < height; ++y)
     for (uint32_t x = 0; x < width; ++x) {
-      const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + start + size_t{y} * bytesPerLine + x * step;
+      const auto* p =
+          reinterpret_cast<const unsigned char*>(bytes.data()) + start + size_t{y} * bytesPerLine + x * step;
       uint32_t pixel = 0;
       for (size_t b = 0; b < step; ++b) pixel |= uint32_t{p[lsbFirst ? b : step - 1 - b]} << (8 * b);
       uint8_t* out = img.rgba.data() + (size_t{y} * width + x) * 4;
@@ -418,17 +424,20 @@ class WindowedE2ETest : public BootE2ETest {
   }
   // The display, then the client in a 1280 x 720 window filling it, the demo
   // in its hands-off mode (it does nothing a player would do); it runs until
-  // the test ends.
+  // the test ends. It draws with SDL's software renderer, the same on every
+  // machine (an OpenGL driver's filtering differs by a few levels here and
+  // there), and presents to the X window like any other.
   void StartWindowed() {
     xvfb_ = StartXvfb(dir_ / "fb", display_);
     ASSERT_GT(xvfb_, 0) << "Xvfb did not start";
     std::string out;
-    ASSERT_EQ(RunCommand("DISPLAY=" + display_ + " ORV_DEMO_HANDS_OFF=1 SDL_AUDIODRIVER=dummy " + ORV_CLIENT_EXE + " --settings " +
-                             (dir_ / "settings.json").string() + " --data " + (dir_ / "persistent").string() +
-                             " --cache " + (dir_ / "cache").string() + " --width 1280 --height 720 --log-file " + logFile_.string() +
-                             " >/dev/null 2>&1 & echo $!",
-                         &out),
-              0);
+    ASSERT_EQ(
+        RunCommand("DISPLAY=" + display_ + " ORV_DEMO_HANDS_OFF=1 SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy " +
+                       ORV_CLIENT_EXE + " --settings " + (dir_ / "settings.json").string() + " --data " +
+                       (dir_ / "persistent").string() + " --cache " + (dir_ / "cache").string() +
+                       " --width 1280 --height 720 --log-file " + logFile_.string() + " >/dev/null 2>&1 & echo $!",
+                   &out),
+        0);
     client_ = std::stoi(out);
     // Its window (not --sync: that would wait for ever on a client that died).
     for (int i = 0; i < 1200 && window_.empty() && kill(client_, 0) == 0 && !PastDeadline(); ++i) {
@@ -451,8 +460,9 @@ class WindowedE2ETest : public BootE2ETest {
       if (kill(client_, 0) != 0 && i > 0) break;  // the client has gone
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return ::testing::AssertionFailure() << "no \"" << line << "\"" << (inOrder ? " after offset " + std::to_string(logAt_) : "")
-                                         << " in\n" << ReadFile(logFile_);
+    return ::testing::AssertionFailure() << "no \"" << line << "\""
+                                         << (inOrder ? " after offset " + std::to_string(logAt_) : "") << " in\n"
+                                         << ReadFile(logFile_);
   }
   int Xdo(const std::string& args, std::string* out = nullptr) {
     return RunCommand("DISPLAY=" + display_ + " xdotool " + args, out);
@@ -460,8 +470,8 @@ class WindowedE2ETest : public BootE2ETest {
   // A real click: the pointer moves into the window and presses the left button.
   void Click(int x, int y) {
     std::string out;
-    ASSERT_EQ(Xdo("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) + " click 1", &out),
-              0)
+    ASSERT_EQ(
+        Xdo("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) + " click 1", &out), 0)
         << out;
   }
   // Puts characters on two keys of the display's keyboard map that have
@@ -569,10 +579,13 @@ TEST_F(WindowedE2ETest, PlaysTheDemoWithRealInput) {
   ASSERT_TRUE(WaitForLog("Demo: chat sent " + line));
   // The server got exactly those bytes (one-byte count, then the text).
   std::string hex;
-  for (unsigned char c : static_cast<char>(line.size()) + line) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+  for (unsigned char c : static_cast<char>(line.size()) + line)
+    hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
   for (int i = 0; i < 200 && ReadFile(dir_ / "gamesim.log").find(hex) == std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_NE(ReadFile(dir_ / "gamesim.log").find("main=6 sub=1 len=" + std::to_string(line.size() + 1) + " payload=" + hex), std::string::npos)
+  EXPECT_NE(
+      ReadFile(dir_ / "gamesim.log").find("main=6 sub=1 len=" + std::to_string(line.size() + 1) + " payload=" + hex),
+      std::string::npos)
       << ReadFile(dir_ / "gamesim.log");
 
   // The door: its cells start at map pixel (1280, 448); a click there from
