@@ -421,9 +421,13 @@ void ManPic_Role_Show::Upload(const std::shared_ptr<Texture>& tex, std::span<con
   if (!tex || !tex->isReadable()) return;
   auto px = tex->pixels();
   const size_t n = std::min(px.size(), canvas.size());
-  std::memcpy(px.data(), canvas.data(), n);
-  if (n < px.size()) std::fill(px.begin() + static_cast<std::ptrdiff_t>(n), px.end(), 0);
-  tex->MarkAllDirty();
+  // The same picture composed again (a role standing, an animation of one
+  // frame) changes nothing: the texture keeps its device copy as it is.
+  if (n < px.size() || std::memcmp(px.data(), canvas.data(), n) != 0) {
+    std::memcpy(px.data(), canvas.data(), n);
+    if (n < px.size()) std::fill(px.begin() + static_cast<std::ptrdiff_t>(n), px.end(), 0);
+    tex->MarkAllDirty();
+  }
   tex->Apply(false, false);
 }
 

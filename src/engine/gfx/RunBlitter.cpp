@@ -13,6 +13,26 @@ namespace orv::engine {
 
 namespace {
 
+// Pixel classes by alpha: 0 clear, 1 translucent, 2 opaque.
+inline int ClassOf(uint32_t p) {
+  const uint32_t a = p >> 24;
+  return a == 0 ? 0 : a == 255 ? 2 : 1;
+}
+
+// The class of all four pixels at p, or -1 when they differ (SSE2 only:
+// without it always -1, and the callers go pixel by pixel).
+inline int ClassOf4(const uint32_t* p) {
+#if defined(__SSE2__)
+  const __m128i a = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), 24);
+  const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128()));
+  const int solid = _mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_set1_epi32(255)));
+  return clear == 0xffff ? 0 : solid == 0xffff ? 2 : (clear | solid) == 0 ? 1 : -1;
+#else
+  (void)p;
+  return -1;
+#endif
+}
+
 // x / 255 for 0 <= x <= 255 * 255, without a division.
 inline uint32_t Div255(uint32_t x) { return (x * 0x8081u) >> 23; }
 
@@ -192,27 +212,14 @@ void RunBlitter::Refresh(const uint8_t* pixels, int pitch, int y0, int y1) {
 }
 
 void RunBlitter::ScanRow(const uint32_t* row, int width, std::vector<Run>& out) {
-  // Pixel classes: 0 transparent, 1 translucent, 2 opaque.
-  const auto classOf = [](uint32_t p) {
-    const uint32_t a = p >> 24;
-    return a == 0 ? 0 : a == 255 ? 2 : 1;
-  };
   int cls = 0, begin = 0;
   for (int i = 0; i < width;) {
-#if defined(__SSE2__)
     // Four pixels of the class of the current run (or gap) extend it.
-    if (i + 4 <= width) {
-      const __m128i a = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)), 24);
-      const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128()));
-      const int solid = _mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_set1_epi32(255)));
-      const int group = clear == 0xffff ? 0 : solid == 0xffff ? 2 : (clear | solid) == 0 ? 1 : -1;
-      if (group == cls) {
-        i += 4;
-        continue;
-      }
+    if (i + 4 <= width && ClassOf4(row + i) == cls) {
+      i += 4;
+      continue;
     }
-#endif
-    const int c = classOf(row[i]);
+    const int c = ClassOf(row[i]);
     if (c != cls) {
       if (cls != 0) out.push_back({static_cast<uint16_t>(begin), static_cast<uint16_t>(i), cls == 2});
       cls = c;
@@ -273,17 +280,14 @@ namespace {
 // copied, translucent ones blended (what SDL's 1:1 blend does per pixel).
 void BlendMixedRun(const uint32_t* s, uint32_t* d, int n) {
   for (int i = 0; i < n;) {
-    const uint32_t a = s[i] >> 24;
+    const int cls = ClassOf(s[i]);
     int j = i + 1;
-    if (a == 0) {
-      while (j < n && (s[j] >> 24) == 0) ++j;
-    } else if (a == 255) {
-      while (j < n && (s[j] >> 24) == 255) ++j;
+    while (j + 4 <= n && ClassOf4(s + j) == cls) j += 4;
+    while (j < n && ClassOf(s[j]) == cls) ++j;
+    if (cls == 2)
       std::memcpy(d + i, s + i, static_cast<size_t>(j - i) * 4);
-    } else {
-      while (j < n && (s[j] >> 24) != 0 && (s[j] >> 24) != 255) ++j;
+    else if (cls == 1)
       BlendRun(s + i, d + i, j - i);
-    }
     i = j;
   }
 }
@@ -348,7 +352,22 @@ void MixRows(const uint32_t* r0, const uint32_t* r1, uint32_t w0, int x0, int x1
 // n pixels, each mixing the columns pairAt[k] and pairAt[k] + 1 of a row
 // made by MixRows (the second with weight[k]).
 void MixColumns(const uint64_t* column, const int* pairAt, const int* weight, int n, uint32_t* out) {
-  for (int k = 0; k < n; ++k) {
+  int k = 0;
+#if defined(__SSE2__)
+  // Both columns' sums, paired channel by channel, times their weights; four
+  // pixels packed and stored together.
+  const auto mix = [&](int i) {
+    const uint32_t w0 = static_cast<uint32_t>(weight[i]), w1 = 128 - w0;
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + pairAt[i]));
+    const __m128i pairs = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
+    return _mm_srli_epi32(_mm_madd_epi16(pairs, _mm_set1_epi32(static_cast<int>(w1 | w0 << 16))), 14);
+  };
+  for (; k + 4 <= n; k += 4) {
+    const __m128i lo = _mm_packs_epi32(mix(k), mix(k + 1)), hi = _mm_packs_epi32(mix(k + 2), mix(k + 3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; k < n; ++k) {
     const int at = pairAt[k];
     const uint32_t w0 = static_cast<uint32_t>(weight[k]), w1 = 128 - w0;
 #if defined(__SSE2__)

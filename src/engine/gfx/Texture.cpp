@@ -319,25 +319,37 @@ void Texture::Upload() {
   if (x1 <= x0 || y1 <= y0) return;
   // Our row y is SDL row (height - 1 - y).
   SDL_Rect area{x0, height_ - y1, x1 - x0, y1 - y0};
-  // The runs of these rows are remade on the next direct blit.
-  if (blitRuns_) {
-    const bool none = runsDirtyY0_ >= runsDirtyY1_;
-    runsDirtyY0_ = none ? area.y : std::min(runsDirtyY0_, area.y);
-    runsDirtyY1_ = none ? area.y + area.h : std::max(runsDirtyY1_, area.y + area.h);
-  }
   void* dst = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, &area, &dst, &pitch) != 0) {
     Log::Error("Texture '" + name() + "': upload failed: " + SDL_GetError());
     return;
   }
+  // The software renderer's lock is the texture's own memory: rows that
+  // already hold these pixels are left alone, so that a picture drawn again
+  // unchanged keeps its runs (and its kept stretches). Elsewhere the locked
+  // bytes are not the texture's and every row is written.
+  SDL_RendererInfo info{};
+  const bool readBack = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   const size_t row = static_cast<size_t>(area.w) * 4;
+  int changed0 = area.h, changed1 = 0;  // rows of the lock that changed, [changed0, changed1)
   for (int j = 0; j < area.h; ++j) {
     const int ourRow = y1 - 1 - j;
-    std::memcpy(static_cast<uint8_t*>(dst) + static_cast<size_t>(j) * pitch,
-                pixels_.data() + (static_cast<size_t>(ourRow) * width_ + x0) * 4, row);
+    uint8_t* to = static_cast<uint8_t*>(dst) + static_cast<size_t>(j) * pitch;
+    const uint8_t* from = pixels_.data() + (static_cast<size_t>(ourRow) * width_ + x0) * 4;
+    if (readBack && std::memcmp(to, from, row) == 0) continue;
+    std::memcpy(to, from, row);
+    changed0 = std::min(changed0, j);
+    changed1 = j + 1;
   }
   SDL_UnlockTexture(texture_);
+  // The runs of the rows that changed are remade on the next direct blit.
+  if (blitRuns_ && changed0 < changed1) {
+    const int top = area.y + changed0, bottom = area.y + changed1;
+    const bool none = runsDirtyY0_ >= runsDirtyY1_;
+    runsDirtyY0_ = none ? top : std::min(runsDirtyY0_, top);
+    runsDirtyY1_ = none ? bottom : std::max(runsDirtyY1_, bottom);
+  }
 }
 
 Texture* Texture::FromDevice(SDL_Texture* texture) {

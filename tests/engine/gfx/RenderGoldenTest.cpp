@@ -6,6 +6,7 @@
 // Screen: 160 x 120 pixels, camera size 3: world (x, y) is pixel
 // ((x + 4) * 20, (3 - y) * 20) from the top-left. The test sprites are 32
 // pixels at 32 per unit: one unit, 20 pixels, square.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <glm/gtc/quaternion.hpp>
@@ -247,6 +248,31 @@ TEST_F(RenderGoldenTest, DirectBlitsMatchTheRenderersOwnCopies) {
   ASSERT_TRUE(sheet->SetPixels32(40, 20, 4, 4, soft));
   sheet->Apply();
   both("with translucent pixels");
+  // Whole uploads where only some rows differ from what the device holds
+  // (the rows that did not change are left alone): the device copy must
+  // hold every new row, and the runs must follow.
+  auto deviceRows = [&] {
+    SDL_Texture* dev = sheet->deviceTexture();
+    void* p = nullptr;
+    int pitch = 0;
+    std::vector<uint8_t> rows;
+    if (!dev || SDL_LockTexture(dev, nullptr, &p, &pitch) != 0) return rows;
+    for (int y = 31; y >= 0; --y) {  // ours from the bottom
+      const auto* row = static_cast<const uint8_t*>(p) + static_cast<size_t>(y) * pitch;
+      rows.insert(rows.end(), row, row + 64 * 4);
+    }
+    SDL_UnlockTexture(dev);
+    return rows;
+  };
+  std::vector<uint8_t> next = sheet->GetPixels32();
+  for (const int y : {3, 17, 18})
+    for (int x = 30; x < 64; ++x) next[(static_cast<size_t>(y) * 64 + x) * 4 + 3] = uint8_t(y == 17 ? 0 : 255 - x);
+  for (int pass = 0; pass < 2; ++pass) {  // the second sends the same pixels again
+    ASSERT_TRUE(sheet->LoadRawTextureData(next));
+    sheet->Apply();
+    EXPECT_EQ(deviceRows(), next) << "pass " << pass;
+    both(pass == 0 ? "after a whole upload that changed three rows" : "after the same upload again");
+  }
   for (const auto& go : engine().objects())
     if (auto* r = go->GetComponent<SpriteRenderer>()) r->setColor(Color::FromBytes(250, 120, 40, 170));
   both("tinted");
