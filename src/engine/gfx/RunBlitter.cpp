@@ -388,24 +388,30 @@ void MixColumns(const uint64_t* column, const int* pairAt, const int* weight, in
   }
 }
 
+}  // namespace
+
 // The scratch rows of a stretch: per destination column its pair and
-// weight, one row of mixed columns, one row of stretched pixels.
-struct StretchScratch {
+// weight, one row of mixed columns, one row of stretched pixels, and the
+// spans of destination columns a row's stretch wrote.
+struct RunBlitter::LinearRow {
+  struct Span {
+    int begin, end;
+  };
   std::vector<int> pairAt, weight;
   std::vector<uint64_t> column;
   std::vector<uint32_t> row;
+  std::vector<Span> spans, written;
   void Columns(const LinearAxis& ax, int first, int n) {
     pairAt.resize(static_cast<size_t>(n));
     weight.resize(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) ax.Sample(first + k, pairAt[static_cast<size_t>(k)], weight[static_cast<size_t>(k)]);
   }
 };
-StretchScratch& Scratch() {
-  static thread_local StretchScratch scratch;
+
+RunBlitter::LinearRow& RunBlitter::Scratch() {
+  static thread_local LinearRow scratch;
   return scratch;
 }
-
-}  // namespace
 
 bool RunBlitter::BlitScaled(const SDL_Rect& srcRect, const SDL_Rect& dstRect, SDL_Surface* dst,
                             const SDL_Rect& clipRect, SDL_Color mod, bool smooth) const {
@@ -498,30 +504,28 @@ const RunBlitter* RunBlitter::Stretched(const SDL_Rect& src, int w, int h) const
     if (s.w == w && s.h == h && SDL_RectEquals(&s.src, &src)) entry = &s;
   if (!entry) {
     // A new candidate takes the place of the least recently drawn one.
-    std::swap(stretched_[0], stretched_[1]);
-    entry = &stretched_[0];
+    entry = &stretched_[kStretchesFollowed - 1];
     *entry = Stretch{};
     entry->src = src;
     entry->w = w;
     entry->h = h;
-  } else if (entry != &stretched_[0]) {
-    std::swap(*entry, stretched_[0]);
-    entry = &stretched_[0];
   }
+  std::rotate(stretched_, entry, entry + 1);
+  entry = &stretched_[0];
   if (entry->picture) return entry->picture.get();
   if (++entry->draws < kDrawsBeforeKeeping || static_cast<int64_t>(w) * h > kMaxStretchPixels) return nullptr;
 
+  // Only pixels that can show are stretched; the others stay clear (their
+  // colour, under alpha 0, is never drawn).
   const LinearAxis ax(src.w, w), ay(src.h, h);
-  StretchScratch& t = Scratch();
+  LinearRow& t = Scratch();
   t.Columns(ax, 0, w);
   t.column.resize(static_cast<size_t>(src.w));
   std::vector<uint32_t> image(static_cast<size_t>(w) * h);
   for (int j = 0; j < h; ++j) {
     int h0, w0;
     ay.Sample(j, h0, w0);
-    const uint32_t* r0 = pixels_.data() + static_cast<size_t>(src.y + h0) * width_ + src.x;
-    MixRows(r0, r0 + width_, static_cast<uint32_t>(w0), 0, src.w, t.column.data());
-    MixColumns(t.column.data(), t.pairAt.data(), t.weight.data(), w, image.data() + static_cast<size_t>(j) * w);
+    StretchRow(src, h0, w0, t, image.data() + static_cast<size_t>(j) * w);
   }
   entry->picture = std::make_unique<RunBlitter>(reinterpret_cast<const uint8_t*>(image.data()), w, h, w * 4);
   return entry->picture.get();
@@ -534,61 +538,70 @@ const RunBlitter* RunBlitter::Stretched(const SDL_Rect& src, int w, int h) const
 void RunBlitter::BlitLinear(const SDL_Rect& src, const SDL_Rect& dstRect, const SDL_Rect& area, SDL_Surface* dst,
                             SDL_Color mod) const {
   const LinearAxis ax(src.w, dstRect.w), ay(src.h, dstRect.h);
-  StretchScratch& t = Scratch();
+  LinearRow& t = Scratch();
   t.Columns(ax, area.x - dstRect.x, area.w);
   t.column.resize(static_cast<size_t>(src.w));
   t.row.resize(static_cast<size_t>(area.w));
   const bool plain = mod.r == 255 && mod.g == 255 && mod.b == 255 && mod.a == 255;
   const uint32_t m[4] = {mod.r, mod.g, mod.b, mod.a};
-  struct Span {
-    int begin, end;
-  };
-  static thread_local std::vector<Span> spans;  // a few per row
   for (int j = 0; j < area.h; ++j) {
     int h0, w0;
     ay.Sample(area.y - dstRect.y + j, h0, w0);
-    const int h1 = h0 + 1;
-    // Source columns (relative to src) that are not clear in either row,
-    // widened one to the left (a pair starting there reaches them).
-    spans.clear();
-    for (const int row : {src.y + h0, src.y + h1}) {
-      const Run* first = runs_.data() + rowRuns_[row];
-      const Run* last = runs_.data() + rowRuns_[row + 1];
-      for (const Run* r = first; r != last; ++r) {
-        const int b = std::max(static_cast<int>(r->begin) - src.x - 1, 0);
-        const int e = std::min(static_cast<int>(r->end) - src.x, src.w);
-        if (b < e) spans.push_back({b, e});
-      }
-    }
-    if (spans.empty()) continue;
-    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.begin < b.begin; });
-    size_t merged = 0;
-    for (size_t n = 1; n < spans.size(); ++n) {
-      if (spans[n].begin <= spans[merged].end)
-        spans[merged].end = std::max(spans[merged].end, spans[n].end);
-      else
-        spans[++merged] = spans[n];
-    }
-    spans.resize(merged + 1);
-
-    const uint32_t* r0 = pixels_.data() + static_cast<size_t>(src.y + h0) * width_ + src.x;
-    const uint32_t* r1 = pixels_.data() + static_cast<size_t>(src.y + h1) * width_ + src.x;
+    StretchRow(src, h0, w0, t, t.row.data());
     uint32_t* drow = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) +
                                                  static_cast<size_t>(area.y + j) * dst->pitch) +
                      area.x;
-    for (const Span& sp : spans) {
-      const int k0 = static_cast<int>(std::lower_bound(t.pairAt.begin(), t.pairAt.end(), sp.begin) - t.pairAt.begin());
-      const int k1 =
-          static_cast<int>(std::lower_bound(t.pairAt.begin() + k0, t.pairAt.end(), sp.end) - t.pairAt.begin());
-      if (k0 >= k1) continue;
-      const int x0 = t.pairAt[static_cast<size_t>(k0)], x1 = std::min(t.pairAt[static_cast<size_t>(k1 - 1)] + 2, src.w);
-      MixRows(r0, r1, static_cast<uint32_t>(w0), x0, x1, t.column.data());
-      MixColumns(t.column.data(), t.pairAt.data() + k0, t.weight.data() + k0, k1 - k0, t.row.data() + k0);
+    for (const LinearRow::Span& sp : t.written) {
       if (plain)
-        BlendMixedRun(t.row.data() + k0, drow + k0, k1 - k0);
+        BlendMixedRun(t.row.data() + sp.begin, drow + sp.begin, sp.end - sp.begin);
       else
-        BlendModulatedRun(t.row.data() + k0, drow + k0, k1 - k0, m);
+        BlendModulatedRun(t.row.data() + sp.begin, drow + sp.begin, sp.end - sp.begin, m);
     }
+  }
+}
+
+// One row of a bilinear stretch (source rows h0 and h0 + 1 of [in] src, the
+// second with weight w0) into [out] out, over the columns [in,out] t was
+// set up for, leaving out the pixels whose four source pixels are all clear;
+// t.written lists the spans of columns written.
+void RunBlitter::StretchRow(const SDL_Rect& src, int h0, int w0, LinearRow& t, uint32_t* out) const {
+  const int h1 = h0 + 1;
+  t.written.clear();
+  // Source columns (relative to src) that are not clear in either row,
+  // widened one to the left (a pair starting there reaches them).
+  auto& spans = t.spans;
+  spans.clear();
+  for (const int row : {src.y + h0, src.y + h1}) {
+    const Run* first = runs_.data() + rowRuns_[row];
+    const Run* last = runs_.data() + rowRuns_[row + 1];
+    for (const Run* r = first; r != last; ++r) {
+      const int b = std::max(static_cast<int>(r->begin) - src.x - 1, 0);
+      const int e = std::min(static_cast<int>(r->end) - src.x, src.w);
+      if (b < e) spans.push_back({b, e});
+    }
+  }
+  if (spans.empty()) return;
+  std::sort(spans.begin(), spans.end(), [](const LinearRow::Span& a, const LinearRow::Span& b) { return a.begin < b.begin; });
+  size_t merged = 0;
+  for (size_t n = 1; n < spans.size(); ++n) {
+    if (spans[n].begin <= spans[merged].end)
+      spans[merged].end = std::max(spans[merged].end, spans[n].end);
+    else
+      spans[++merged] = spans[n];
+  }
+  spans.resize(merged + 1);
+
+  const uint32_t* r0 = pixels_.data() + static_cast<size_t>(src.y + h0) * width_ + src.x;
+  const uint32_t* r1 = pixels_.data() + static_cast<size_t>(src.y + h1) * width_ + src.x;
+  for (const LinearRow::Span& sp : spans) {
+    const int k0 = static_cast<int>(std::lower_bound(t.pairAt.begin(), t.pairAt.end(), sp.begin) - t.pairAt.begin());
+    const int k1 =
+        static_cast<int>(std::lower_bound(t.pairAt.begin() + k0, t.pairAt.end(), sp.end) - t.pairAt.begin());
+    if (k0 >= k1) continue;
+    const int x0 = t.pairAt[static_cast<size_t>(k0)], x1 = std::min(t.pairAt[static_cast<size_t>(k1 - 1)] + 2, src.w);
+    MixRows(r0, r1, static_cast<uint32_t>(w0), x0, x1, t.column.data());
+    MixColumns(t.column.data(), t.pairAt.data() + k0, t.weight.data() + k0, k1 - k0, out + k0);
+    t.written.push_back({k0, k1});
   }
 }
 

@@ -81,6 +81,9 @@ class RunBlitter {
   const RunBlitter* Stretched(const SDL_Rect& src, int w, int h) const;
   void BlitLinear(const SDL_Rect& src, const SDL_Rect& dst, const SDL_Rect& area, SDL_Surface* surface,
                   SDL_Color mod) const;
+  struct LinearRow;  // a stretch's scratch rows, one set per thread
+  static LinearRow& Scratch();
+  void StretchRow(const SDL_Rect& src, int h0, int w0, LinearRow& t, uint32_t* out) const;
   // A stretch is kept once drawn this many times without new pixels, when
   // it is no larger than this.
   static constexpr int kDrawsBeforeKeeping = 4;
@@ -92,14 +95,16 @@ class RunBlitter {
   std::vector<Run> runs_;
   std::vector<Run> fresh_;          // Refresh's scratch
   std::vector<uint32_t> freshEnds_;
-  // The last two bilinear stretches asked for (Stretched), most recent first.
+  // The last bilinear stretches asked for (Stretched), most recent first: a
+  // sheet of UI pictures is drawn at several sizes in every frame.
+  static constexpr int kStretchesFollowed = 8;
   struct Stretch {
     std::unique_ptr<RunBlitter> picture;
     SDL_Rect src{};
     int w = 0, h = 0;
     int draws = 0;  // asked for since the pixels changed
   };
-  mutable Stretch stretched_[2];
+  mutable Stretch stretched_[kStretchesFollowed];
 };
 
 }  // namespace orv::engine

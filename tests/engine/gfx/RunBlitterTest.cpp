@@ -224,14 +224,15 @@ TEST(RunBlitterTest, AKeptStretchFollowsNewPixels) {
   constexpr int kPw = 41, kPh = 17;
   const std::vector<uint8_t> before = Picture(Kind::Sprite, kPw, kPh, 11), after = Picture(Kind::Noise, kPw, kPh, 12);
   const SDL_Rect whole{0, 0, kPw, kPh}, dst{3, 2, 53, 22}, screen{0, 0, 64, 32};
-  auto draw = [&](const RunBlitter& runs) {
+  auto drawAt = [&](const RunBlitter& runs, const SDL_Rect& to, const SDL_Rect& from) {
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(out, nullptr, 0x80406020u);
-    EXPECT_TRUE(runs.BlitScaled(whole, dst, out, screen, {255, 255, 255, 255}, true));
+    EXPECT_TRUE(runs.BlitScaled(from, to, out, screen, {255, 255, 255, 255}, true));
     std::vector<uint8_t> bytes(static_cast<uint8_t*>(out->pixels), static_cast<uint8_t*>(out->pixels) + out->pitch * 32);
     SDL_FreeSurface(out);
     return bytes;
   };
+  auto draw = [&](const RunBlitter& runs) { return drawAt(runs, dst, whole); };
   // Drawn afresh (straight onto the surface) at first, then from the kept stretch.
   auto drawOften = [&](const RunBlitter& runs, const std::vector<uint8_t>& expected) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(draw(runs), expected) << "draw " << i;
@@ -244,6 +245,16 @@ TEST(RunBlitterTest, AKeptStretchFollowsNewPixels) {
   drawOften(kept, draw(RunBlitter(mixed.data(), kPw, kPh, kPw * 4)));
   kept.Assign(after.data(), kPw, kPh, kPw * 4);
   drawOften(kept, draw(RunBlitter(after.data(), kPw, kPh, kPw * 4)));
+  // Several stretches of one picture drawn in turn (parts of a sheet, at
+  // several sizes) are each kept and each drawn as itself.
+  const struct {
+    SDL_Rect from, to;
+  } turns[] = {{whole, {0, 0, 60, 30}}, {whole, {5, 1, 45, 20}}, {{2, 1, 20, 10}, dst}, {{20, 3, 21, 14}, dst},
+               {{0, 0, 30, 17}, {1, 1, 40, 25}}};
+  for (int round = 0; round < 6; ++round)
+    for (const auto& turn : turns)
+      EXPECT_EQ(drawAt(kept, turn.to, turn.from), drawAt(RunBlitter(after.data(), kPw, kPh, kPw * 4), turn.to, turn.from))
+          << "round " << round;
 }
 
 // Every blend the copies can meet, pixel by pixel, against SDL's own blit of
