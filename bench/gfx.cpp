@@ -240,8 +240,18 @@ BENCHMARK(BM_Overhead_Reference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Overhead_WithUi)->Unit(benchmark::kMillisecond);
 
 void Frame(benchmark::State& state, Form form, bool geometryOnly, bool withUi = false, bool directBlits = true,
-           bool reupload = false, bool zoomed = false) {
+           bool reupload = false, bool zoomed = false, bool changing = false) {
   MapScene scene(form, withUi, zoomed);
+  // Changing pictures: each character's picture alternates between its own
+  // and another figure (as a walk cycle's frames do); otherwise the same
+  // pixels are sent again.
+  std::vector<std::vector<uint8_t>> other;
+  if (changing)
+    for (size_t i = 0; i < scene.textures.size(); ++i) {
+      const auto& t = scene.textures[i];
+      other.push_back(t->name() == "tile" ? std::vector<uint8_t>{}
+                                          : Figures(t->width(), t->height(), 7000 + unsigned(i))->GetPixels32());
+    }
   scene.engine->renderList().batch().setGeometryOnly(geometryOnly);
   scene.engine->renderList().batch().setDirectBlits(directBlits);
   scene.engine->renderList().batch().ResetStats();
@@ -251,8 +261,14 @@ void Frame(benchmark::State& state, Form form, bool geometryOnly, bool withUi = 
     // Zoomed, like the roles' redraw every 80 ms at 30 frames per second:
     // every character's picture new on two frames of five.
     if (reupload && (!zoomed || frame % 5 < 2))
-      for (auto& t : scene.textures) {
+      for (size_t i = 0; i < scene.textures.size(); ++i) {
+        const auto& t = scene.textures[i];
         if (zoomed && t->name() == "tile") continue;
+        if (changing) {
+          std::vector<uint8_t> now = t->GetPixels32();
+          t->LoadRawTextureData(other[i]);
+          other[i].swap(now);
+        }
         t->MarkAllDirty();
         t->Apply();
       }
@@ -280,8 +296,17 @@ void BM_Frame_Composed_Batch_Reupload_SdlCopy(benchmark::State& s) {
 // The demo's map: composed characters redrawn as they walk, zoomed.
 void BM_Frame_Zoomed_Batch(benchmark::State& s) { Frame(s, Form::Composed, false, false, true, true, true); }
 void BM_Frame_Zoomed_Batch_SdlCopy(benchmark::State& s) { Frame(s, Form::Composed, false, false, false, true, true); }
+// The same with pictures that really change on every redraw.
+void BM_Frame_Zoomed_Batch_Changing(benchmark::State& s) {
+  Frame(s, Form::Composed, false, false, true, true, true, true);
+}
+void BM_Frame_Zoomed_Batch_Changing_SdlCopy(benchmark::State& s) {
+  Frame(s, Form::Composed, false, false, false, true, true, true);
+}
 BENCHMARK(BM_Frame_Zoomed_Batch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame_Zoomed_Batch_SdlCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame_Zoomed_Batch_Changing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame_Zoomed_Batch_Changing_SdlCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame_Layers_Batch_WithUi)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame_Layers_Batch_WithUi_SdlCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame_Layers_Batch)->Unit(benchmark::kMillisecond);
