@@ -164,8 +164,13 @@ Coroutines::ExecuteResult Coroutines::CoroutineInfo::Execute() {
 
 Coroutines::EExecuteState Coroutines::CoroutineInfo::ExecuteInto(Wait& out) { return ExecuteInto(out, Time::time()); }
 
-Coroutines::EExecuteState Coroutines::CoroutineInfo::ExecuteInto(Wait& out, double now) {
-  out = Wait{};
+Coroutines::EExecuteState Coroutines::CoroutineInfo::ExecuteInto(Wait& out, double now) { return Advance(out, now); }
+
+inline Coroutines::EExecuteState Coroutines::CoroutineInfo::Advance(Wait& out, double now) {
+  // What was handed back last goes before the step. A next-frame value holds
+  // nothing (the common case, spared the reset), and every path below leaves
+  // one unless it hands the step's value over.
+  if (!out.isNextFrame()) out = Wait{};
   lastExecuteTime = now;
   if (!currentEnumerator.valid() && !enumeratorStack.empty()) {
     currentEnumerator = std::move(enumeratorStack.back());
@@ -406,7 +411,7 @@ Wait DriverWait(engine::RoutineRunner::Phase phase) {
 constexpr size_t kPrefetchAhead = 4;
 }  // namespace
 
-void Coroutines::MarkWait(CoroutineInfo& task, int frame, long fixedStep) {
+inline void Coroutines::MarkWait(CoroutineInfo& task, int frame, long fixedStep) {
   task.yieldFrame_ = frame;
   task.yieldFixedStep_ = fixedStep;
   const Wait::Kind kind = task.wait_.kind();
@@ -466,7 +471,7 @@ bool Coroutines::DriverStep(engine::Component* owner, void* phaseList, Wait& nex
   return true;
 }
 
-bool Coroutines::GuardedStep(CoroutineInfo& task, double now) {
+inline bool Coroutines::GuardedStep(CoroutineInfo& task, double now) {
   try {
     return DriveStep(task, now);
   } catch (const std::exception& e) {
@@ -478,7 +483,9 @@ bool Coroutines::GuardedStep(CoroutineInfo& task, double now) {
   return false;
 }
 
-void Coroutines::RunPass(PhaseList& list) {
+// Flattened: a pass is the scheduler's inner loop, and the calls it makes per
+// task (the step, the end) are its own.
+__attribute__((flatten)) void Coroutines::RunPass(PhaseList& list) {
   const engine::RoutineRunner& runner = engine::Engine::Get().routines();
   const Phase phase = list.phase;
   const uint64_t pass = runner.passes(phase);
@@ -603,7 +610,7 @@ bool Coroutines::NeedDelay(CoroutineInfo& info) {
 // (~CoroutineInfo), so a pass never sees a freed record. An owning pointer
 // to the record is taken only on the rare paths that keep or hand it on (the
 // end and the parking), not on every step.
-bool Coroutines::DriveStep(CoroutineInfo& task, double now) {
+inline bool Coroutines::DriveStep(CoroutineInfo& task, double now) {
   Wait& next = task.wait_;
   ENotifyCause cause = ENotifyCause::Break;
   if (task.stopped) {
@@ -615,7 +622,7 @@ bool Coroutines::DriveStep(CoroutineInfo& task, double now) {
     next = Wait{};
     return true;
   } else {
-    switch (task.ExecuteInto(next, now)) {
+    switch (task.Advance(next, now)) {
       case EExecuteState::Continue: return true;
       case EExecuteState::Pending: {
         auto ev = next.objectAs<CoroutineEvent>();

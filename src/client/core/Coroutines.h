@@ -79,31 +79,36 @@ class Coroutines final : public engine::Component {
    private:
     friend class Coroutines;
     // Where the scheduler drives the task, and what it waits for there. The
-    // fields a pass over the array reads come first.
+    // fields a pass over its array reads come first, in the first three
+    // cache lines of the record.
     Coroutines* driver_ = nullptr;  // the scheduler whose array holds it; null when not driven
     int32_t slot_ = -1;             // its position in that array
     uint8_t phase_ = 0;             // which array (engine::RoutineRunner::Phase)
     int yieldFrame_ = 0;            // frame in which the wait was handed back
     uint64_t listedPass_ = 0;       // the array's engine pass count when it joined; later passes resume it
+
+   public:
+    bool stopped = false;               // stop requested
+    bool ended = false;                 // finished, whatever the cause
+    uint8_t delay = 0;                  // postponements in a row by the cost budget
+    int32_t index = -1;                 // position in the task list; -1 when not listed
+    double timeout = 0;                 // [Unit: seconds of game time] absolute deadline; 0 = none
+    double lastExecuteTime = 0;         // [Unit: seconds of game time] time of the last step
+    engine::Routine currentEnumerator;  // absent between a nested end and the outer's resumption
+    // The handle of the task's driving now. Hand it back from another
+    // routine to wait for the task's end: it reads as done once the task has
+    // ended (or parks, or its driving is stopped). Empty while it is parked.
+    engine::Coroutine coroutine;
+
+   private:
     engine::Wait wait_;
     long yieldFixedStep_ = 0;  // fixed steps done when the wait was handed back
     double deadline_ = 0;      // of a wait of seconds
 
    public:
-    bool stopped = false;                          // stop requested
-    bool ended = false;                            // finished, whatever the cause
-    uint8_t delay = 0;                             // postponements in a row by the cost budget
-    int32_t index = -1;                            // position in the task list; -1 when not listed
-    double timeout = 0;                            // [Unit: seconds of game time] absolute deadline; 0 = none
-    double lastExecuteTime = 0;                    // [Unit: seconds of game time] time of the last step
-    engine::Routine currentEnumerator;             // absent between a nested end and the outer's resumption
     std::vector<engine::Routine> enumeratorStack;  // outer routines waiting for a nested one (top = back)
     CoroutineNotify notifyHandler;                 // the task's own end notification (may be empty)
     double startTime = 0;                          // [Unit: seconds of game time] time of Start
-    // The handle of the task's driving now. Hand it back from another
-    // routine to wait for the task's end: it reads as done once the task has
-    // ended (or parks, or its driving is stopped). Empty while it is parked.
-    engine::Coroutine coroutine;
     const void* sender = nullptr;  // owner tag for StopCoroutine(sender); compared by address
     std::string errorMessage;      // message of the exception that ended the task with Error
 
@@ -122,6 +127,13 @@ class Coroutines final : public engine::Component {
     // step, which spares moving it through a result).
     EExecuteState ExecuteInto(engine::Wait& current);
     EExecuteState ExecuteInto(engine::Wait& current, double now);  // `now`: Time::time()
+
+   private:
+    // The body of ExecuteInto; inline, so that the scheduler's pass steps a
+    // task without a call of its own (defined in Coroutines.cpp, its one user).
+    inline EExecuteState Advance(engine::Wait& current, double now);
+
+   public:
   };
 
   // Dense array of the listed tasks: entries 0..count-1 are listed and each
@@ -233,13 +245,14 @@ class Coroutines final : public engine::Component {
   void RunPass(PhaseList& list);
   // One step of a driven task; false when it is no longer driven (ended,
   // parked). Leaves the next wait in `task.wait_`.
-  bool DriveStep(CoroutineInfo& task, double now);  // `now`: Time::time()
+  inline bool DriveStep(CoroutineInfo& task, double now);  // `now`: Time::time()
   // DriveStep for the first step (inside Start or Continue), with what a
   // failing engine step does: logged, and the task no longer driven.
-  bool GuardedStep(CoroutineInfo& task, double now);
+  inline bool GuardedStep(CoroutineInfo& task, double now);
   // After a step that wants more: notes when its wait was handed back.
-  void MarkWait(CoroutineInfo& task, int frame, long fixedStep);
+  inline void MarkWait(CoroutineInfo& task, int frame, long fixedStep);
   void Join(CoroutineInfo& task, Phase phase, const engine::RoutineRunner& runner);
+  // (The inline members are defined in Coroutines.cpp, their one user.)
   // The task is no longer driven: out of its array, its handle done.
   static void Release(CoroutineInfo& task);
   // Every driven task is let go (the scheduler's own routines were stopped).
