@@ -13,24 +13,38 @@
 //                      new each time; whether the allocator hands back pages
 //                      it kept or fresh ones from the kernel (page faults,
 //                      zeroed by the kernel) depends on what ran before, and
-//                      roughly doubles the bundle's time. Ratios use each
-//                      side's fastest iteration (the machine is shared).
+//                      roughly doubles the bundle's time (and the
+//                      reference's alike). Without page faults:
+//                      GLIBC_TUNABLES=glibc.malloc.mmap_threshold=33554432:
+//                      glibc.malloc.trim_threshold=1073741824 (one variable,
+//                      no space). Ratios use each side's fastest iteration
+//                      (the machine is shared: run it several times).
 //   Queue1000Requests  1,000 LoadRes requests for 200 assets in 50 bundles,
 //                      each bundle depending on the one before it, through
 //                      the dispatcher on fixed steps: time from the first
 //                      request to the last callback; bundles_opened must equal
 //                      the 50 bundles needed.
-//   MemoryAfterRelease the heap in use (mallinfo2) before loading, at the peak
-//                      with everything loaded, and after UnloadAllAsset +
-//                      UnLoadRes with the queue idle: after_vs_start must be
-//                      within 1 +- 0.05.
+//   MemoryAfterRelease the bytes the program holds in live heap blocks
+//                      (support/LiveHeap.h: what it allocated and has not
+//                      freed) before loading 200 assets, at the peak with them
+//                      loaded, and after UnloadAllAsset + UnLoadRes with the
+//                      queue idle: after_vs_start must be within 1 +- 0.05;
+//                      after3_vs_start is the same after three such cycles
+//                      (nothing may pile up per cycle). For comparison, the
+//                      allocator's own in-use figure (mallinfo2, which also
+//                      counts the freed chunks it caches per thread and its
+//                      arenas' headers: alloc_after_vs_start) and the resident
+//                      memory of the process (rss_*: UnloadAllAsset gives the
+//                      freed pages back to the system).
 //
 // Run: build/release/bench/orv_bench_assets
 #include <benchmark/benchmark.h>
 #include <lz4.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -50,6 +64,7 @@
 #include "engine/assets/BundleTable.h"
 #include "engine/io/LZ4Chunk.h"
 #include "engine/platform/Application.h"
+#include "support/LiveHeap.h"
 
 namespace fs = std::filesystem;
 using namespace orv;
@@ -287,33 +302,70 @@ void Queue1000Requests(benchmark::State& state) {
 }
 BENCHMARK(Queue1000Requests)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-size_t HeapInUse() { return mallinfo2().uordblks; }
+// The allocator's own figure: bytes in chunks it has not taken back, which
+// includes freed chunks parked in its per-thread caches and the headers of
+// the arenas worker threads made.
+double AllocatorInUse() { return static_cast<double>(mallinfo2().uordblks); }
+double LiveHeap() { return static_cast<double>(bench::LiveHeapBytes()); }
+// [Unit: bytes] Resident memory of the whole process (code and stacks too).
+double Resident() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
 
 void MemoryAfterRelease(benchmark::State& state) {
   WriteQueueContent();
   Client client;
   for (int i = 0; i < 5; ++i) client.Frame();  // warm: the engine's own first allocations
-  double start = 0, peak = 0, after = 0;
+  constexpr int kCycles = 3;
+  double start = 0, peak = 0, after[kCycles] = {};
+  double startAllocator = 0, afterAllocator = 0, startResident = 0, peakResident = 0, afterResident = 0;
   for (auto _ : state) {
-    malloc_trim(0);
-    start = static_cast<double>(HeapInUse());
-    int callbacks = 0;
-    for (int i = 0; i < 200; ++i)
-      OrvResource::LoadRes("a" + std::to_string(i), "bench",
-                           [&](const std::string&, const std::shared_ptr<engine::Object>&, const lua::Args&) { ++callbacks; });
-    while (callbacks < 200) client.Frame();
-    peak = static_cast<double>(HeapInUse());
+    // The starting figures with nothing loaded, whatever ran before in this
+    // program (the queue benchmark leaves its bundles open).
     OrvResource::UnloadAllAsset();
     OrvResource::UnLoadRes();
-    while (!OrvResource::bundleRequests.empty()) client.Frame();
-    OrvResource::UnLoadRes();
     malloc_trim(0);
-    after = static_cast<double>(HeapInUse());
+    start = LiveHeap();
+    startAllocator = AllocatorInUse();
+    startResident = Resident();
+    for (int cycle = 0; cycle < kCycles; ++cycle) {
+      int callbacks = 0;
+      for (int i = 0; i < 200; ++i)
+        OrvResource::LoadRes("a" + std::to_string(i), "bench",
+                             [&](const std::string&, const std::shared_ptr<engine::Object>&, const lua::Args&) {
+                               ++callbacks;
+                             });
+      while (callbacks < 200) client.Frame();
+      if (cycle == 0) {
+        peak = LiveHeap();
+        peakResident = Resident();
+      }
+      OrvResource::UnloadAllAsset();
+      OrvResource::UnLoadRes();
+      while (!OrvResource::bundleRequests.empty()) client.Frame();
+      OrvResource::UnLoadRes();
+      after[cycle] = LiveHeap();
+      if (cycle == 0) {
+        afterAllocator = AllocatorInUse();
+        afterResident = Resident();
+      }
+    }
   }
-  state.counters["start_MiB"] = start / 1048576.0;
-  state.counters["peak_MiB"] = peak / 1048576.0;
-  state.counters["after_MiB"] = after / 1048576.0;
-  state.counters["after_vs_start"] = after / start;
+  constexpr double MiB = 1048576.0;
+  state.counters["start_MiB"] = start / MiB;
+  state.counters["peak_MiB"] = peak / MiB;
+  state.counters["after_MiB"] = after[0] / MiB;
+  state.counters["after_vs_start"] = after[0] / start;
+  state.counters["after3_vs_start"] = after[kCycles - 1] / start;
+  state.counters["alloc_after_vs_start"] = afterAllocator / startAllocator;
+  state.counters["rss_start_MiB"] = startResident / MiB;
+  state.counters["rss_peak_MiB"] = peakResident / MiB;
+  state.counters["rss_after_MiB"] = afterResident / MiB;
 }
 BENCHMARK(MemoryAfterRelease)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -32,6 +32,11 @@
 //                            every character's texture uploaded again each
 //                            frame (as a frame switch in single-sprite mode
 //                            does), so the direct blits remake their runs
+//   BM_Frame_Zoomed_Batch[_SdlCopy]  the demo map's case: the composed
+//                            characters, their pictures new on two frames of
+//                            five, over a tiled wallpaper, all seen through
+//                            the map camera's zoom (every copy stretched
+//                            bilinearly; RunBlitter::BlitScaled against SDL)
 //   BM_Overhead_WithUi       the render list's build plus the UI's work
 //                            before drawing (pre-render phase, meshes to the
 //                            screen into a batch without a renderer);
@@ -100,12 +105,17 @@ struct MapScene {
 
   orv::bench::BenchUi ui;
 
-  explicit MapScene(Form form, bool withUi = false) {
+  // [in] zoomed: the map camera's view of a map wider than 900 pixels
+  // (orthographic size 2.8: every picture drawn 1.29 times its size, with
+  // the textures' default bilinear filter), over a wallpaper of 256 x 256
+  // opaque tiles.
+  explicit MapScene(Form form, bool withUi = false, bool zoomed = false) {
     engine = std::make_unique<Engine>(SdlRenderDevice::CreateHeadless(kWidth, kHeight));
     engine->setTargetFrameRate(0);
     auto* cam = GameObject::Create("Main Camera")->AddComponent<Camera>();
-    cam->setOrthographicSize(3.6f);  // 100 pixels per unit
+    cam->setOrthographicSize(zoomed ? 2.8f : 3.6f);  // 3.6: 100 pixels per unit
     cam->transform()->setPosition({6.4f, -3.6f, -10});
+    if (zoomed) Wallpaper();
     Build(form);
     if (withUi) ui.Build(kWidth, kHeight);
     engine->RunFrame();  // uploads
@@ -143,6 +153,26 @@ struct MapScene {
             Sprite::Create(textures.back(), {0, 0, 256, 256}, {0.25f, 0.25f}, 100));
       }
     }
+  }
+
+  void Wallpaper() {
+    for (int ty = 0; ty < 3; ++ty)
+      for (int tx = 0; tx < 5; ++tx) {
+        auto tile = Texture::Create(256, 256, "tile");
+        std::mt19937 rng(500 + ty * 5 + tx);
+        auto px = tile->pixels();
+        for (size_t i = 0; i < px.size(); i += 4) {
+          const uint32_t v = rng();
+          px[i] = uint8_t(40 + (v & 31)), px[i + 1] = uint8_t(120 + ((v >> 8) & 31)), px[i + 2] = uint8_t(40 + (v >> 16 & 15));
+          px[i + 3] = 255;
+        }
+        tile->MarkAllDirty();
+        tile->Apply();
+        textures.push_back(tile);
+        GameObject* go = GameObject::Create("wallpaper");
+        go->transform()->setPosition({2.56f * tx, -2.56f * ty, 5.0f});  // behind every character
+        go->AddComponent<SpriteRenderer>()->setSprite(Sprite::Create(tile, {0, 0, 256, 256}, {0, 1}, 100));
+      }
   }
 
   // Everyone takes a step; the depth follows the foot.
@@ -210,16 +240,19 @@ BENCHMARK(BM_Overhead_Reference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Overhead_WithUi)->Unit(benchmark::kMillisecond);
 
 void Frame(benchmark::State& state, Form form, bool geometryOnly, bool withUi = false, bool directBlits = true,
-           bool reupload = false) {
-  MapScene scene(form, withUi);
+           bool reupload = false, bool zoomed = false) {
+  MapScene scene(form, withUi, zoomed);
   scene.engine->renderList().batch().setGeometryOnly(geometryOnly);
   scene.engine->renderList().batch().setDirectBlits(directBlits);
   scene.engine->renderList().batch().ResetStats();
   int frame = 0;
   for (auto _ : state) {
     scene.Walk(frame++);
-    if (reupload)
+    // Zoomed, like the roles' redraw every 80 ms at 30 frames per second:
+    // every character's picture new on two frames of five.
+    if (reupload && (!zoomed || frame % 5 < 2))
       for (auto& t : scene.textures) {
+        if (zoomed && t->name() == "tile") continue;
         t->MarkAllDirty();
         t->Apply();
       }
@@ -244,6 +277,11 @@ void BM_Frame_Composed_Batch_Reupload(benchmark::State& s) { Frame(s, Form::Comp
 void BM_Frame_Composed_Batch_Reupload_SdlCopy(benchmark::State& s) {
   Frame(s, Form::Composed, false, false, false, true);
 }
+// The demo's map: composed characters redrawn as they walk, zoomed.
+void BM_Frame_Zoomed_Batch(benchmark::State& s) { Frame(s, Form::Composed, false, false, true, true, true); }
+void BM_Frame_Zoomed_Batch_SdlCopy(benchmark::State& s) { Frame(s, Form::Composed, false, false, false, true, true); }
+BENCHMARK(BM_Frame_Zoomed_Batch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame_Zoomed_Batch_SdlCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame_Layers_Batch_WithUi)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame_Layers_Batch_WithUi_SdlCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame_Layers_Batch)->Unit(benchmark::kMillisecond);

@@ -23,9 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   orv::OrvNetwork::onCommand = [&](double, double, orv::Packet& p) {
     inCommands += 7 + p.Length();
     ++commands;
-    // Payload readers on a fresh command packet.
+    // Payload readers on a fresh command packet; past the payload (inside
+    // the capacity) it reads zeros, never the bytes of the next frame.
+    const int32_t n = p.Length();
     p.ReadInt32();
     p.ReadString(orv::Packet::EncodingType::Utf8, p.Length(), 0);
+    if (n > 0) {
+      p.DecReadIdx(p.ReadIndex());
+      if (!p.Skip(n) || p.ReadInt32() != 0) std::abort();
+    }
   };
   const uint8_t key = orv::OrvNetwork::COMMAND_XOR_BYTE();
   int64_t fed = 0;

@@ -187,7 +187,8 @@ void GameSimHttp::PhotoUpload(const httplib::Request& req, httplib::Response& re
     line_(std::string(what) + code + " " + why);
   };
   auto field = [&](const char* name) { return req.has_file(name) ? req.get_file_value(name).content : std::string(); };
-  if (field("verificationToken") != options_.token) return answer("2", "wrong token");
+  const std::string& token = options_.photoToken.empty() ? options_.token : options_.photoToken;
+  if (field("verificationToken") != token) return answer("2", "wrong token");
   const std::string key = field("photoKind") + "__" + field("serverID") + "__" + field("playerID") + "__" + field("ver");
   for (const char* part : {"photoKind", "serverID", "playerID", "ver"})
     if (!PlainName(field(part))) return answer("4", "refused key");

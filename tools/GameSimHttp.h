@@ -16,7 +16,7 @@
 // well).
 //
 // Photos: POST {prefix}BigHead/AvatarUpLoad/PlayerAvatar.php with
-// "verificationToken" (the same token), "photoKind", "serverID", "playerID",
+// "verificationToken" (the photo token), "photoKind", "serverID", "playerID",
 // "ver" (each a plain name) and the file "fileUpload": stored as
 // {uploadDir}/{dirNo}/BigHead/Avatar/{kind}__{sid}__{pid}__{ver}.jpg and
 // served at GET {prefix}BigHead/Avatar/{that name}; the delete script
@@ -59,6 +59,7 @@ class GameSimHttp {
     std::string keyFile;
     std::string uploadDir;    // where uploads are stored (a temporary folder when empty)
     std::string token;        // the voice upload's verification token
+    std::string photoToken;   // the photo upload's and delete's (empty: `token`)
     std::string dirNo = "TW";
   };
   using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;

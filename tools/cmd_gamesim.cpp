@@ -37,6 +37,7 @@
 #include "client/core/Settings.h"
 #include "client/media/OrvAudio.h"
 #include "client/net/OrvNetwork.h"
+#include "client/platform/PhotoEditor.h"
 #include "luabind/State.h"
 
 namespace orv::tools {
@@ -263,7 +264,9 @@ int RunGameSim(const SimOptions& options) {
     ho.certFile = options.tlsCert;
     ho.keyFile = options.tlsKey;
     ho.uploadDir = options.uploadDir;
+    // The tokens the client sends, read from the same settings.
     ho.token = OrvAudio::token();
+    ho.photoToken = PhotoEditor::m_TokenStr();
     ho.dirNo = ProjectSetting::Project_FTP_DirNo;
     http = std::make_unique<GameSimHttp>(ho, [](const std::string& l) { Line(l); });
     if (!http->Start()) return 1;

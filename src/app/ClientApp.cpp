@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "client/core/Settings.h"
 #include "client/resources/OrvResource.h"
 #include "client/scripting/Lua.h"
+#include "client/ui/LoadingScreen.h"
 #include "client/ui/StoreRedirectPanel.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/FedCaptureSource.h"
@@ -22,9 +24,12 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/RenderDevice.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/InputScript.h"
+#include "engine/platform/InputScriptPlayer.h"
 #include "engine/ui/LogViewer.h"
 
 namespace orv::app {
@@ -118,6 +123,7 @@ void BuildBootScene(const ClientOptions& o) {
   GameObject* boot = GameObject::Create("Artifact");
   Engine::Get().DontDestroyOnLoad(boot);
   boot->AddComponent<Artifact>();
+  boot->AddComponent<LoadingScreen>();
   boot->AddComponent<BootProgressLog>();
   if (o.exitAfterBoot >= 0) boot->AddComponent<ExitAfterBoot>(o.exitAfterBoot);
   if (!o.exitOnLog.empty()) {
@@ -149,13 +155,38 @@ int RunClient(const ClientOptions& o) {
     return 0;
   }
 
+  InputScript input;
+  if (!o.inputFile.empty()) {
+    std::string error;
+    if (!InputScript::Load(o.inputFile, input, error)) {
+      Log::Error("orv-client: the input file is refused: " + error);
+      return 2;
+    }
+  }
+
   ApplicationPaths paths;
   paths.persistentDataPath = !o.dataDir.empty() ? o.dataDir : Settings::GetString("folders.data", "");
   paths.streamingAssetsPath = !o.streamingDir.empty() ? o.streamingDir : Settings::GetString("folders.streaming", "");
   paths.temporaryCachePath = !o.cacheDir.empty() ? o.cacheDir : Settings::GetString("folders.cache", "");
+  // The built-in resources ("Resources/", the loading screen's pictures) are
+  // packaged beside the executable.
+  paths.dataPath = Settings::GetString("folders.app", "");
+  if (paths.dataPath.empty()) {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) paths.dataPath = exe.parent_path().string();
+  }
   Application::SetPaths(paths);
 
+  // The manual clock starts at the real date, so that what the game shows
+  // of today stays true; it moves by one frame's worth as each frame starts.
+  std::shared_ptr<ManualClock> manualClock;
+  if (o.manualClock) {
+    manualClock = std::make_shared<ManualClock>(std::chrono::system_clock::now());
+    Time::SetClock(manualClock);
+  }
   Engine engine(MakeDevice(o));
+  if (manualClock) engine.AddFrameHook([manualClock] { manualClock->Advance(1.0 / 30.0); });
   // Sound on the hardware only with a window; headless runs use the dummy driver.
   AudioMixer::SetUseSoundHardware(!engine.device().headless());
   // A microphone that hears a sound file instead of a device (the headless demo).
@@ -174,9 +205,20 @@ int RunClient(const ClientOptions& o) {
             std::to_string(engine.device().width()) + "x" + std::to_string(engine.device().height()));
 
   BuildBootScene(o);
+  std::unique_ptr<InputScriptPlayer> player;
+  if (!o.inputFile.empty()) {
+    Log::Info("orv-client: playing " + std::to_string(input.steps().size()) + " input steps from " + o.inputFile);
+    player = std::make_unique<InputScriptPlayer>(std::move(input));
+  }
 
   const int ran = engine.Run(o.frames);
   Log::Info("orv-client: ran " + std::to_string(ran) + " frames");
+  Log::Info("orv-client: frame work time over " + engine.frameTimes().Summary());
+  if (player && player->failed()) return 1;
+  if (player && !player->finished()) {
+    Log::Error("orv-client: the input file was not played through, the run ended waiting on " + player->waitingOn());
+    return 1;
+  }
   if (!o.screenshot.empty()) {
     if (!engine.device().SaveScreenshot(o.screenshot)) return 1;
     Log::Info("orv-client: screenshot written to " + o.screenshot);

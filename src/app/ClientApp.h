@@ -20,6 +20,8 @@ struct ClientOptions {
   bool devLuaHost = false;  // run the packaged scripts directly, without the boot stages
   int exitAfterBoot = -1;   // >= 0: quit this many frames after the boot reached HotfixRunning
   std::string exitOnLog;    // not empty: quit after the frame that logged a line containing it
+  std::string inputFile;    // not empty: play this input file (docs/formats/input.md)
+  bool manualClock = false; // every frame advances time by exactly 1/30 s
 };
 
 // Returns the process exit code.

@@ -25,6 +25,11 @@ int main(int argc, char** argv) {
                  "quit this many frames after the boot stages reached HotfixRunning");
   app.add_option("--exit-on-log", o.exitOnLog,
                  "quit after the frame in which a log line containing TEXT was written (a script's marker)");
+  app.add_option("--input", o.inputFile,
+                 "play pointer, text and key input from this file, as if a player sat at the window "
+                 "(docs/formats/input.md); a malformed file stops the client before it starts");
+  app.add_flag("--manual-clock", o.manualClock,
+               "every frame advances game and real time by exactly 1/30 s, however long it took (repeatable runs)");
   CLI11_PARSE(app, argc, argv);
   return orv::app::RunClient(o);
 }

@@ -88,3 +88,29 @@ TEST(ClientAppTest, TheLogFileSurvivesAKilledProcess) {
   }
   server.Release(versionFile);
 }
+
+// An input file is read whole before the client starts: a malformed one stops
+// it with the file and line; one that is not played through by the end of the
+// run fails it, naming the step it waited on.
+TEST(ClientAppTest, InputFilesAreCheckedAndMustBePlayedThrough) {
+  TempDir dir;
+  const std::string run = std::string(ORV_CLIENT_EXE) + " --headless --manual-clock --data " +
+                          (dir / "data").string() + " --cache " + (dir / "cache").string();
+  orv::test::WriteFile(dir / "bad.input", "wait-frames 2\nclick 10\n");
+  std::string out;
+  EXPECT_EQ(RunCommand(run + " --frames 5 --input " + (dir / "bad.input").string(), &out), 2) << out;
+  EXPECT_NE(out.find("the input file is refused: " + (dir / "bad.input").string() + ":2: click needs two whole numbers"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("ran "), std::string::npos) << "nothing ran: " << out;
+
+  orv::test::WriteFile(dir / "short.input", "wait-frames 3\nscreenshot " + (dir / "a.png").string() +
+                                                "\nwait-log never written\n");
+  EXPECT_EQ(RunCommand(run + " --frames 10 --input " + (dir / "short.input").string(), &out), 1) << out;
+  EXPECT_TRUE(std::filesystem::exists(dir / "a.png")) << out;
+  EXPECT_NE(out.find("the run ended waiting on line 3: wait-log never written"), std::string::npos) << out;
+
+  orv::test::WriteFile(dir / "quit.input", "wait-frames 3\nquit\n");
+  EXPECT_EQ(RunCommand(run + " --frames 100 --input " + (dir / "quit.input").string(), &out), 0) << out;
+  EXPECT_NE(out.find("ran 4 frames"), std::string::npos) << "quit three frames after the first" << out;
+}

@@ -35,6 +35,17 @@ bool WritePng(const Image& image, const std::string& path) {
   return ok;
 }
 
+Image Crop(const Image& from, int x, int y, int w, int h) {
+  Image out;
+  if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > from.width || y + h > from.height) return out;
+  out.width = w;
+  out.height = h;
+  out.rgba.resize(static_cast<size_t>(w) * h * 4);
+  for (int row = 0; row < h; ++row)
+    std::memcpy(out.rgba.data() + static_cast<size_t>(row) * w * 4, from.At(x, y + row), static_cast<size_t>(w) * 4);
+  return out;
+}
+
 bool ReadPng(const std::string& path, Image& out) {
   SDL_Surface* loaded = IMG_Load(path.c_str());
   if (!loaded) return false;

@@ -34,6 +34,8 @@ struct Image {
 // The device's last drawn frame (empty on the null device).
 Image ReadFrame(engine::RenderDevice& device);
 bool WritePng(const Image& image, const std::string& path);
+// The w x h pixels at (x, y) from the top-left; empty when they are not all inside.
+Image Crop(const Image& from, int x, int y, int w, int h);
 // false when the file is missing or is not a picture.
 bool ReadPng(const std::string& path, Image& out);
 

@@ -168,16 +168,16 @@ void MapManager::OnBlockAsset(const std::string& assetName, const std::shared_pt
     Log::Error("SetBlockRes Error, MapId: " + assetName);
     return;
   }
-  const std::vector<uint8_t> bytes = text->bytes();
+  const std::vector<uint8_t> bytes(text->bytes().begin(), text->bytes().end());
   OrvResource::Unload(assetName);
   SetBlockRes(assetName, bytes);
 }
 
 void MapManager::OnNavMeshAsset(const std::string& assetName, const std::shared_ptr<engine::Object>& asset) {
-  if (!asset) return SetNavMesh(assetName, nullptr);
+  if (!asset) return SetNavMesh(assetName, std::nullopt);
   auto* nav = dynamic_cast<engine::NavMeshAsset*>(asset.get());
-  static const std::vector<uint8_t> kNotNavigation;  // fails the check: the "Navmesh Error" path
-  SetNavMesh(assetName, nav ? &nav->bytes() : &kNotNavigation);
+  // Not navigation data: no bytes, which fail the check (the "Navmesh Error" path).
+  SetNavMesh(assetName, nav ? nav->bytes().span() : std::span<const uint8_t>());
 }
 
 // ---------------------------------------------------------------- block grid
@@ -278,7 +278,7 @@ void RemoveCurrent() {
 glm::quat MapRotation() { return glm::angleAxis(glm::radians(-90.0f), glm::vec3(1, 0, 0)); }
 }  // namespace
 
-void MapManager::SetNavMesh(const std::string& assetName, const std::vector<uint8_t>* bytes) {
+void MapManager::SetNavMesh(const std::string& assetName, std::optional<std::span<const uint8_t>> bytes) {
   RemoveCurrent();
   std::shared_ptr<engine::NavMeshData> data;
   if (!bytes) {

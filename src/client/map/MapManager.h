@@ -30,6 +30,8 @@
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -134,9 +136,9 @@ class MapManager final : public engine::Component {
   static bool Test_LoadNavmeshFromFile(const std::string& mapId);
   // The name of the current map's prebuilt navigation asset.
   static std::string NavMeshAssetName(const std::string& mapId);
-  // A prebuilt navigation asset arrived (nullptr: absent). Invalid data is
+  // A prebuilt navigation asset arrived (nullopt: absent). Invalid data is
   // the "Navmesh Error, MapId: " path, never handed to the navigation mesh.
-  static void SetNavMesh(const std::string& assetName, const std::vector<uint8_t>* bytes);
+  static void SetNavMesh(const std::string& assetName, std::optional<std::span<const uint8_t>> bytes);
   static void BuildNavMesh();
   static engine::NavMeshBuildSource MakeNavMeshBuildSource(const glm::vec3& position, const glm::vec3& size);
   // The navigation data built for the current grid, as a prebuilt asset

@@ -8,11 +8,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <vector>
+#include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "client/core/Settings.h"
-#include "client/net/PacketPool.h"
 #include "client/net/SocketError.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -22,7 +22,7 @@ namespace orv {
 
 using engine::Log;
 
-OrvNetwork::CommandHandler OrvNetwork::onCommand;
+OrvNetwork::CommandSlot OrvNetwork::onCommand;
 OrvNetwork::SocketNotify OrvNetwork::onSocketConnected;
 OrvNetwork::SocketNotify OrvNetwork::onSocketDisconnected;
 OrvNetwork::SocketErrorHandler OrvNetwork::onSocketError;
@@ -32,19 +32,96 @@ namespace {
 constexpr int32_t kHeaderSize = 7;  // magic, length, main and sub kind
 constexpr int32_t kMaxFrame = 0xFFFF;
 
+// A decoded command waiting for the pump: its kinds and where its payload
+// lies in the queue's received-bytes storage (nullptr when it has none).
+struct Entry {
+  uint8_t mainKind = 0;
+  uint8_t subKind = 0;
+  int32_t size = 0;
+  const uint8_t* payload = nullptr;
+};
+
+// Received bytes that queued commands' payloads lie in. The receive handler
+// copies the complete frames of each chunk here, one after the other; the
+// pump hands each command a packet that borrows its payload from here (a
+// handler that keeps the packet, or writes into it, makes it copy its bytes
+// first), and gives the blocks back once every command in them is handled.
+struct Block {
+  std::unique_ptr<uint8_t[]> bytes;
+  size_t size = 0;
+  size_t used = 0;
+};
+constexpr size_t kBlockSize = 256 * 1024;
+constexpr size_t kMaxFreeBlocks = 4;
+
 // The command queue and the lock it shares with the receive buffer and the
-// pool of packet storage. The pump takes the whole queue at once (one lock
-// per batch, not per command) into `batch`, which only the main thread
-// touches; once the handler is done with a batch, the pump gives the storage
-// of its packets back to the pool under the same lock it takes for the next
-// batch, and the receive handler fills new commands' packets from the pool.
+// received-bytes storage. The pump takes the whole queue at once (one lock per
+// batch, not per command) into `batch`, and with it the blocks its payloads
+// lie in; only the main thread touches those. Once the handler is done with a
+// batch, the pump gives its blocks back under the same lock it takes for the
+// next batch.
 struct Queue {
   std::mutex lock;
-  std::vector<Command> commands;
-  std::vector<Command> batch;
-  PacketPool pool;
+  std::vector<Entry> commands;
+  std::vector<Block> blocks;  // what `commands` refer to; the last one is being filled
+  std::vector<Entry> batch;
+  std::vector<Block> batchBlocks;
+  std::vector<Block> freeBlocks;
   bool pumping = false;
+
+  // Room for n more bytes at the end of the last block (under the lock); the
+  // caller adds what it used to that block's `used`.
+  uint8_t* Room(size_t n) {
+    if (blocks.empty() || blocks.back().size - blocks.back().used < n) {
+      Block b;
+      while (!freeBlocks.empty() && !b.bytes) {
+        if (freeBlocks.back().size >= n) b = std::move(freeBlocks.back());
+        freeBlocks.pop_back();
+      }
+      if (!b.bytes) {
+        b.size = std::max(kBlockSize, n);
+        b.bytes = std::make_unique_for_overwrite<uint8_t[]>(b.size);
+      }
+      b.used = 0;
+      blocks.push_back(std::move(b));
+    }
+    return blocks.back().bytes.get() + blocks.back().used;
+  }
+  void Release(std::vector<Block>& done) {
+    for (auto& b : done)
+      if (freeBlocks.size() < kMaxFreeBlocks) freeBlocks.push_back(std::move(b));
+    done.clear();
+  }
 };
+
+// Decodes one frame from `available` bytes at `head`: the bytes it takes
+// (the frame, at least 7), or 0 when the frame has not wholly arrived
+// (EDecodeResult::ERR_Length). Logs each magic byte that differs. The
+// command's payload is left where it lies in `head`.
+int32_t DecodeCommand(const uint8_t* head, int32_t available, Entry& command) {
+  // The read index of the buffer only moves once a whole frame is there,
+  // which is what reading the header and stepping back (DecReadIdx) on a
+  // short frame amounts to.
+  if (available < 3) return 0;
+  const uint8_t* magic = OrvNetwork::COMMAND_HEADER_BYTE;
+  if (((head[0] ^ magic[0]) | (head[1] ^ magic[1]) | (head[2] ^ magic[2])) != 0) [[unlikely]] {
+    for (int i = 0; i < 3; ++i)
+      if (head[i] != magic[i]) Log::Error("333333333333333333333333  Head Error!!");
+  }
+  if (available < 5) return 0;
+  const int32_t length = head[3] | (head[4] << 8);
+  // Both kind bytes must have arrived, even when the length field claims
+  // fewer than 7 bytes: the frame is then decoded with no payload.
+  const int32_t frame = std::max(length, kHeaderSize);
+  if (available < frame) return 0;
+  command.mainKind = head[5];
+  command.subKind = head[6];
+  if (length > kHeaderSize) {
+    command.size = length - kHeaderSize;
+    command.payload = head + kHeaderSize;
+  }
+  return frame;
+}
 
 Queue& Q() {
   static Queue q;
@@ -101,8 +178,13 @@ void OrvNetwork::ResetClassStateForTests() {
   onSocketConnected = nullptr;
   onSocketDisconnected = nullptr;
   onSocketError = nullptr;
-  std::lock_guard lock(Q().lock);
-  Q().commands.clear();
+  auto& q = Q();
+  std::lock_guard lock(q.lock);
+  q.commands.clear();
+  q.blocks.clear();
+  q.batch.clear();
+  q.batchBlocks.clear();
+  q.freeBlocks.clear();
 }
 
 OrvNetwork::OrvNetwork() : asyncClient_(std::make_unique<AsyncClientSocket>()) {
@@ -213,74 +295,64 @@ void OrvNetwork::HandleError(int32_t errorCode) {
 
 // ---- receive path (receive thread)
 
-void OrvNetwork::OnReceived(uint8_t* data, int32_t count) {
+void OrvNetwork::OnReceived(const uint8_t* data, int32_t count) {
   if (!data || count <= 0) return;
   const uint8_t key = COMMAND_XOR_BYTE();
-  for (int32_t i = 0; i < count; ++i) data[i] ^= key;
 
   auto& q = Q();
   std::lock_guard lock(q.lock);
-  // Decodes one frame straight into a new entry at the end of the queue
-  // (no command is moved); the entry goes again when no frame is complete
-  // or decoding fails.
-  auto queueOne = [&q](const uint8_t* head, int32_t available) {
-    Command& command = q.commands.emplace_back();
-    int32_t used = 0;
-    try {
-      used = DecodeCommand(head, available, command, q.pool);
-    } catch (...) {
-      q.commands.pop_back();
-      throw;
+  int32_t at = 0;
+  if (recPacket_.Length() > 0) {
+    // A partial frame is waiting: add only the bytes it still lacks (all of
+    // the chunk when its end is not in it), then decode it as decoding the
+    // buffer with the whole chunk appended would.
+    const auto lacking = [this] {
+      const int32_t have = recPacket_.Length();
+      if (have < 5) return 5 - have;
+      const uint8_t* head = recPacket_.GetData() + recPacket_.ReadIndex();
+      return std::max<int32_t>(head[3] | (head[4] << 8), kHeaderSize) - have;
+    };
+    const auto take = [&](int32_t n) {
+      recPacket_.WriteBytes(data, count, at, n);
+      recPacket_.XOR(key, n);
+      at += n;
+    };
+    take(std::min(lacking(), count));
+    if (at < count && recPacket_.Length() >= 5) take(std::min(lacking(), count - at));
+    Entry command;
+    const uint8_t* head = recPacket_.GetData() + recPacket_.ReadIndex();
+    const int32_t used = DecodeCommand(head, recPacket_.Length(), command);
+    if (used == 0) return;  // still partial: the chunk was all taken
+    if (command.size > 0) {
+      uint8_t* room = q.Room(static_cast<size_t>(command.size));
+      std::memcpy(room, command.payload, static_cast<size_t>(command.size));
+      q.blocks.back().used += static_cast<size_t>(command.size);
+      command.payload = room;
     }
-    if (used == 0) q.commands.pop_back();
-    return used;
-  };
-  if (recPacket_.Length() == 0) {
-    // Nothing pending: cut the frames straight out of the chunk and keep only
-    // a trailing partial frame, which leaves the buffer exactly as appending
-    // the chunk and decoding from it would, without copying every byte twice.
-    int32_t at = 0;
-    while (at < count) {
-      const int32_t used = queueOne(data + at, count - at);
-      if (used == 0) break;
-      at += used;
-    }
+    q.commands.push_back(command);
     recPacket_.Clear();
-    recPacket_.WriteBytes(data, count, at, count - at);
-    return;
+    if (at == count) return;
   }
-  recPacket_.WriteBytes(data, count, 0, count);
-  EDecodeResult result = EDecodeResult::Success;
-  while (recPacket_.Length() > 0) {
-    const int32_t used = queueOne(recPacket_.GetData() + recPacket_.ReadIndex(), recPacket_.Length());
-    if (used == 0) {
-      result = EDecodeResult::ERR_Length;
-      break;
-    }
-    recPacket_.Skip(used);
+  // Nothing pending: un-scramble the rest of the chunk into the queue's
+  // storage in one pass and cut the frames straight out of it; the whole
+  // frames stay there, their payloads are handed out from there, and only a
+  // trailing partial frame is kept in the buffer, which leaves it as
+  // appending the chunk and decoding from it would.
+  const int32_t n = count - at;
+  uint8_t* const room = q.Room(static_cast<size_t>(n));
+  const uint8_t* const in = data + at;
+  for (int32_t i = 0; i < n; ++i) room[i] = in[i] ^ key;
+  int32_t end = 0;
+  while (end < n) {
+    Entry command;
+    const int32_t used = DecodeCommand(room + end, n - end, command);
+    if (used == 0) break;
+    q.commands.push_back(command);
+    end += used;
   }
-  // A partial frame always ends up at the start of the buffer.
-  if (recPacket_.ReadIndex() > 0 && recPacket_.Length() > 0) recPacket_.MoveDataToHead();
-  else if (result != EDecodeResult::ERR_Length) recPacket_.Clear();
-}
-
-int32_t OrvNetwork::DecodeCommand(const uint8_t* head, int32_t available, Command& command, PacketPool& pool) {
-  // The read index of the buffer only moves once a whole frame is there,
-  // which is what reading the header and stepping back (DecReadIdx) on a
-  // short frame amounts to.
-  if (available < 3) return 0;
-  for (int i = 0; i < 3; ++i)
-    if (head[i] != COMMAND_HEADER_BYTE[i]) Log::Error("333333333333333333333333  Head Error!!");
-  if (available < 5) return 0;
-  const int32_t length = head[3] | (head[4] << 8);
-  // Both kind bytes must have arrived, even when the length field claims
-  // fewer than 7 bytes: the frame is then decoded with no payload.
-  const int32_t frame = std::max(length, kHeaderSize);
-  if (available < frame) return 0;
-  command.mainKind = head[5];
-  command.subKind = head[6];
-  if (length > kHeaderSize) pool.Fill(command.packet, head + kHeaderSize, length - kHeaderSize);
-  return frame;
+  q.blocks.back().used += static_cast<size_t>(end);
+  recPacket_.Clear();
+  recPacket_.WriteBytes(room, n, end, n - end);
 }
 
 // ---- command pump (main thread)
@@ -299,20 +371,30 @@ void OrvNetwork::PumpCommands() {
   for (;;) {
     {
       std::lock_guard lock(q.lock);
-      // The handler is done with the last batch: whatever storage its
-      // packets still hold is referenced by nothing else (a handler that
-      // keeps a packet moves it out, taking the storage along).
-      for (auto& command : q.batch) q.pool.Recycle(command.packet);
+      // The handler is done with the last batch: nothing refers to its
+      // payloads any more (a packet it kept has copied its bytes).
+      q.Release(q.batchBlocks);
       q.batch.clear();
       if (q.commands.empty()) return;
       q.commands.swap(q.batch);
+      q.blocks.swap(q.batchBlocks);
     }
-    for (auto& command : q.batch) {
-      // A copy: the handler may replace onCommand while it runs.
-      CommandHandler handler = onCommand;
+    // A copy, taken again whenever onCommand is set: the handler may replace
+    // it while it runs.
+    CommandHandler handler;
+    uint64_t copied = 0;
+    bool first = true;
+    for (const Entry& command : q.batch) {
+      if (first || onCommand.assignments() != copied) {
+        handler = static_cast<const CommandHandler&>(onCommand);
+        copied = onCommand.assignments();
+        first = false;
+      }
       if (!handler) continue;  // no handler: the command is dropped
+      Packet packet;
+      if (command.size > 0) packet.Borrow(command.payload, command.size);
       try {
-        handler(command.mainKind, command.subKind, command.packet);
+        handler(command.mainKind, command.subKind, packet);
       } catch (const std::exception& e) {
         Log::Exception(e);
       } catch (...) {

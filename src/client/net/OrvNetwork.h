@@ -31,8 +31,6 @@
 
 namespace orv {
 
-class PacketPool;
-
 class OrvNetwork : public engine::Component {
   ORV_COMPONENT(OrvNetwork)
 
@@ -46,12 +44,31 @@ class OrvNetwork : public engine::Component {
 
   // The scripts' handlers (the binding layer connects Lua functions here).
   // The command handler owns the packet for the call and may move it out (or
-  // copy it) to keep it; the packet itself, and pointers into its storage,
-  // are only valid during the call: its storage is reused for later commands.
+  // copy it) to keep it: the kept packet has storage of its own. The packet
+  // itself, and pointers into its storage, are only valid during the call:
+  // the bytes it reads are reused for later commands.
   using CommandHandler = std::function<void(double mainKind, double subKind, Packet& packet)>;
   using SocketNotify = std::function<void()>;
   using SocketErrorHandler = std::function<void(int32_t errorCode)>;
-  static CommandHandler onCommand;
+  // onCommand's type: a CommandHandler that counts the times it is set, so
+  // that the pump calls one copy of it for a whole batch and still hands the
+  // next command to a handler set meanwhile (set it by assignment).
+  class CommandSlot : public CommandHandler {
+   public:
+    CommandSlot() = default;
+    CommandSlot(const CommandSlot&) = default;
+    CommandSlot& operator=(CommandHandler handler) {
+      CommandHandler::operator=(std::move(handler));
+      ++assignments_;
+      return *this;
+    }
+    CommandSlot& operator=(const CommandSlot& other) { return *this = static_cast<const CommandHandler&>(other); }
+    uint64_t assignments() const { return assignments_; }
+
+   private:
+    uint64_t assignments_ = 0;
+  };
+  static CommandSlot onCommand;
   static SocketNotify onSocketConnected;
   static SocketNotify onSocketDisconnected;
   static SocketErrorHandler onSocketError;
@@ -94,9 +111,10 @@ class OrvNetwork : public engine::Component {
 
   // ---- the receive path, public so that tests, fuzzers and benchmarks can
   // feed bytes without a socket.
-  // The receive handler: un-scrambles data[0 .. count) in place, appends it to
-  // recPacket and queues every whole frame.
-  void OnReceived(uint8_t* data, int32_t count);
+  // The receive handler: un-scrambles data[0 .. count) (into its own
+  // storage: the caller's buffer is left as it is), queues every whole frame
+  // and keeps a trailing partial one in recPacket.
+  void OnReceived(const uint8_t* data, int32_t count);
   // The command pump: hands every queued command to onCommand (dropped when
   // none is set); an exception from the handler is logged and the pump goes on.
   static void PumpCommands();
@@ -105,10 +123,6 @@ class OrvNetwork : public engine::Component {
   int32_t ReceiveBufferLength() const;
 
  private:
-  // Decodes one frame from `available` bytes at `head`: the bytes it takes
-  // (the frame, at least 7), or 0 when the frame has not wholly arrived
-  // (EDecodeResult::ERR_Length). Logs each magic byte that differs.
-  static int32_t DecodeCommand(const uint8_t* head, int32_t available, Command& command, PacketPool& pool);
   void ResetBuffers();
   void HandleConnected();
   void HandleDisconnected();

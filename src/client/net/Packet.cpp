@@ -62,13 +62,12 @@ bool DecodeBase64(const std::string& text, std::vector<uint8_t>& out) {
 // ---- construction
 
 Packet::Packet(const Packet& other)
-    : capacity_(other.capacity_),
-      storage_(other.data_ ? other.capacity_ : 0),
-      readIndex_(other.readIndex_),
-      writeIndex_(other.writeIndex_) {
-  if (other.data_) {
-    data_ = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(capacity_));
-    std::memcpy(data_.get(), other.data_.get(), static_cast<size_t>(capacity_));
+    : capacity_(other.capacity_), readIndex_(other.readIndex_), writeIndex_(other.writeIndex_) {
+  if (other.bytes_) {
+    // Borrowed bytes or not, the copy has storage of its own.
+    bytes_ = other.bytes_;
+    readable_ = other.readable_;
+    MakeOwned();
   }
 }
 
@@ -77,25 +76,28 @@ Packet& Packet::operator=(const Packet& other) {
   return *this;
 }
 
-Packet::Packet(Packet&& other) noexcept
-    : data_(std::move(other.data_)),
-      capacity_(other.capacity_),
-      storage_(other.storage_),
-      readIndex_(other.readIndex_),
-      writeIndex_(other.writeIndex_) {
-  other.capacity_ = other.storage_ = other.readIndex_ = other.writeIndex_ = 0;
-}
+Packet::Packet(Packet&& other) noexcept { *this = std::move(other); }
 
 Packet& Packet::operator=(Packet&& other) noexcept {
   if (this != &other) {
     data_ = std::move(other.data_);
+    bytes_ = other.bytes_;
+    readable_ = other.readable_;
     capacity_ = other.capacity_;
-    storage_ = other.storage_;
     readIndex_ = other.readIndex_;
     writeIndex_ = other.writeIndex_;
-    other.capacity_ = other.storage_ = other.readIndex_ = other.writeIndex_ = 0;
+    // A packet moved out of a command's borrowed one keeps its own copy: the
+    // receive path's memory is reused once the command has been handled.
+    if (!data_ && bytes_) MakeOwned();
+    other.Forget();
   }
   return *this;
+}
+
+void Packet::Forget() {
+  data_.reset();
+  bytes_ = nullptr;
+  readable_ = capacity_ = readIndex_ = writeIndex_ = 0;
 }
 
 const TextEncoding* Packet::GetTextEncoding(EncodingType type) {
@@ -128,33 +130,45 @@ int32_t Packet::GrownCapacity(int64_t needed) {
   return static_cast<int32_t>(cap);
 }
 
+void Packet::MakeOwned() const {
+  auto own = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(capacity_));
+  std::memcpy(own.get(), bytes_, static_cast<size_t>(readable_));
+  std::memset(own.get() + readable_, 0, static_cast<size_t>(capacity_ - readable_));
+  data_ = std::move(own);
+  bytes_ = data_.get();
+  readable_ = capacity_;
+}
+
+bool Packet::ReadableBeyondView(int64_t n) {
+  if (!bytes_ || data_ || readIndex_ < 0 || int64_t{readIndex_} + n > capacity_) return false;
+  MakeOwned();
+  return true;
+}
+
 void Packet::Reserve(int32_t add) {
   const int64_t needed = int64_t{writeIndex_} + add;
-  if (data_ && needed <= capacity_) return;
-  const int32_t cap = GrownCapacity(needed);
-  if (data_ && cap <= storage_) {
-    // Room behind the capacity (pooled storage): grow in place, zeroed as
-    // fresh storage would be.
-    std::memset(data_.get() + capacity_, 0, static_cast<size_t>(cap - capacity_));
-    capacity_ = cap;
+  if (bytes_ && needed <= capacity_) {
+    if (!data_) MakeOwned();
     return;
   }
+  const int32_t cap = GrownCapacity(needed);
   auto fresh = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(cap));
-  if (data_) std::memcpy(fresh.get(), data_.get(), static_cast<size_t>(capacity_));
-  std::memset(fresh.get() + capacity_, 0, static_cast<size_t>(cap - capacity_));
+  if (readable_ > 0) std::memcpy(fresh.get(), bytes_, static_cast<size_t>(readable_));
+  std::memset(fresh.get() + readable_, 0, static_cast<size_t>(cap - readable_));
   data_ = std::move(fresh);
-  capacity_ = storage_ = cap;
+  bytes_ = data_.get();
+  capacity_ = readable_ = cap;
 }
 
 void Packet::Put(const void* bytes, int32_t n) {
   Reserve(n);
-  if (n > 0) std::memcpy(data_.get() + writeIndex_, bytes, static_cast<size_t>(n));
+  if (n > 0) std::memcpy(bytes_ + writeIndex_, bytes, static_cast<size_t>(n));
   writeIndex_ += n;
 }
 
 bool Packet::Take(void* out, int32_t n) {
-  if (!Fits(n)) return false;
-  std::memcpy(out, data_.get() + readIndex_, static_cast<size_t>(n));
+  if (!Readable(n)) return false;
+  std::memcpy(out, bytes_ + readIndex_, static_cast<size_t>(n));
   readIndex_ += n;
   return true;
 }
@@ -208,7 +222,7 @@ void Packet::WriteInt32(Packet& src, int32_t length) {
     return;
   }
   Reserve(length);  // src may be this packet: take its storage only after growing
-  std::memmove(data_.get() + writeIndex_, src.data_.get() + src.readIndex_, static_cast<size_t>(length));
+  std::memmove(bytes_ + writeIndex_, src.bytes_ + src.readIndex_, static_cast<size_t>(length));
   src.readIndex_ += length;
   writeIndex_ += length;
 }
@@ -230,7 +244,7 @@ void Packet::AddStringFixedSize(EncodingType type, std::string_view value, int32
   const int32_t k = static_cast<int32_t>(std::min<size_t>(bytes.size(), static_cast<size_t>(fixedSize)));
   WriteByte(static_cast<uint8_t>(k));
   Reserve(fixedSize);
-  if (k > 0) std::memcpy(data_.get() + writeIndex_, bytes.data(), static_cast<size_t>(k));
+  if (k > 0) std::memcpy(bytes_ + writeIndex_, bytes.data(), static_cast<size_t>(k));
   writeIndex_ += fixedSize;
 }
 
@@ -267,8 +281,8 @@ bool Packet::ReadBoolean() {
 
 std::vector<uint8_t> Packet::ReadBytes(int32_t length) {
   if (length < 0) throw std::length_error("ReadBytes: negative length " + std::to_string(length));
-  if (!Fits(length)) return std::vector<uint8_t>(length <= kMaxFailedReadBytes ? static_cast<size_t>(length) : 0);
-  std::vector<uint8_t> out(data_.get() + readIndex_, data_.get() + readIndex_ + length);
+  if (!Readable(length)) return std::vector<uint8_t>(length <= kMaxFailedReadBytes ? static_cast<size_t>(length) : 0);
+  std::vector<uint8_t> out(bytes_ + readIndex_, bytes_ + readIndex_ + length);
   readIndex_ += length;
   return out;
 }
@@ -277,12 +291,12 @@ std::vector<uint8_t> Packet::ReadBytes() { return ReadBytes(ReadInt32()); }
 
 std::string Packet::ReadString(EncodingType type, int32_t length, int32_t skipLength) {
   const TextEncoding* enc = GetTextEncoding(type);
-  if (!data_ || capacity_ == 0 || !enc || length <= 0) return {};
+  if (!bytes_ || capacity_ == 0 || !enc || length <= 0) return {};
   const int64_t at = int64_t{readIndex_} + skipLength;
   if (skipLength < 0 || at > std::numeric_limits<int32_t>::max()) return {};
   readIndex_ = static_cast<int32_t>(at);
-  if (at + length > capacity_) return {};
-  std::string text = enc->GetString(data_.get() + readIndex_, static_cast<size_t>(length));
+  if (!Readable(length)) return {};
+  std::string text = enc->GetString(bytes_ + readIndex_, static_cast<size_t>(length));
   readIndex_ += length;
   return text;
 }
@@ -298,7 +312,7 @@ std::string Packet::ReadUnicodeString() {
 }
 
 std::string Packet::ReadBase64String() {
-  if (!data_) return {};
+  if (!bytes_) return {};
   const uint16_t n = ReadUInt16();
   const auto bytes = ReadBytes(n);
   std::string text = Encoding_ASCII().GetString(bytes.data(), bytes.size());
@@ -322,12 +336,15 @@ void Packet::DecReadIdx(int32_t n) {
 }
 
 void Packet::MoveDataToHead() {
-  if (!data_) {
+  if (!bytes_) {
     readIndex_ = writeIndex_ = 0;
     return;
   }
   const int32_t n = Length();
-  if (n > 0 && readIndex_ > 0) std::memmove(data_.get(), data_.get() + readIndex_, static_cast<size_t>(n));
+  if (n > 0 && readIndex_ > 0) {
+    if (!data_) MakeOwned();
+    std::memmove(bytes_, bytes_ + readIndex_, static_cast<size_t>(n));
+  }
   readIndex_ = 0;
   writeIndex_ = n;
 }
@@ -339,12 +356,16 @@ void Packet::MoveDataToHead(int32_t used) {
 }
 
 void Packet::XOR(uint8_t code) {
-  for (int32_t i = 0; i < capacity_; ++i) data_[i] ^= code;
+  if (!bytes_) return;
+  if (!data_) MakeOwned();
+  for (int32_t i = 0; i < capacity_; ++i) bytes_[i] ^= code;
 }
 
 void Packet::XOR(uint8_t code, int32_t sz) {
   sz = std::clamp(sz, 0, writeIndex_);
-  for (int32_t i = writeIndex_ - sz; i < writeIndex_; ++i) data_[i] ^= code;
+  if (sz == 0) return;
+  if (!data_) MakeOwned();
+  for (int32_t i = writeIndex_ - sz; i < writeIndex_; ++i) bytes_[i] ^= code;
 }
 
 // ---- the generic forms

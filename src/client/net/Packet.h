@@ -12,6 +12,10 @@
 //     (zero where never written). Scripts reading optional trailing fields of
 //     a command get zeros. A read that does not fit the capacity fails: it
 //     returns 0 / false / "" / a zero-filled array and moves nothing.
+// A packet handed to a command handler borrows its payload from the receive
+// path; it reads exactly as any other packet, and keeping it (moved or
+// copied out), writing into it or asking for its storage (GetData) gives it
+// storage of its own first.
 //
 // Text is UTF-8 in std::string on this side; the wire encodings are chosen by
 // EncodingType. Not thread-safe: a packet belongs to one thread at a time.
@@ -30,7 +34,7 @@
 
 namespace orv {
 
-class PacketPool;
+class OrvNetwork;
 
 class Packet {
  public:
@@ -67,8 +71,14 @@ class Packet {
   int32_t WriteIndex() const { return writeIndex_; }
   int32_t Length() const { return writeIndex_ > readIndex_ ? writeIndex_ - readIndex_ : 0; }
   // The backing storage, all of its capacity (nullptr before the first write).
-  uint8_t* GetData() { return data_.get(); }
-  const uint8_t* GetData() const { return data_.get(); }
+  uint8_t* GetData() {
+    if (!data_ && bytes_) MakeOwned();
+    return bytes_;
+  }
+  const uint8_t* GetData() const {
+    if (!data_ && bytes_) MakeOwned();
+    return bytes_;
+  }
   int32_t Capacity() const { return capacity_; }
 
   // ---- writing (each grows the storage as needed, then advances the write index)
@@ -221,8 +231,8 @@ class Packet {
   static engine::DateTime FromOADate(double oaDate);
 
  private:
-  // Fills and takes back command packets' storage (the receive path).
-  friend class PacketPool;
+  // Hands received payloads to the command handler without copying them.
+  friend class OrvNetwork;
 
   class FieldWriter final : public PacketFields {
    public:
@@ -273,19 +283,49 @@ class Packet {
 
   // The capacity storage grows to when `needed` bytes must fit in all.
   static int32_t GrownCapacity(int64_t needed);
+  // Makes this empty packet read bytes[0 .. n) (n > 0) as a packet written
+  // once with them would: capacity by the growth rule, read index 0, write
+  // index n, zeros after the n bytes. The bytes are not copied: the caller
+  // keeps them unchanged and alive for as long as the packet borrows them.
+  void Borrow(const uint8_t* bytes, int32_t n) {
+    data_.reset();
+    bytes_ = const_cast<uint8_t*>(bytes);  // never written through while borrowed
+    readable_ = n;
+    // GrownCapacity(n), inline for the receive path (n is below 64 KiB there).
+    capacity_ = n + (n <= 63 ? 32 : n <= 255 ? 64 : 256);
+    readIndex_ = 0;
+    writeIndex_ = n;
+  }
+  // A borrowing packet takes storage of its own (its bytes, then zeros up to
+  // the capacity); after this every byte of the capacity is at bytes_.
+  void MakeOwned() const;
   // Grows the storage so that `add` more bytes fit at the write index.
   void Reserve(int32_t add);
   void Put(const void* bytes, int32_t n);
   // True (and the bytes copied, the read index advanced) when n bytes fit the
   // capacity at the read index.
   bool Take(void* out, int32_t n);
-  bool Fits(int64_t n) const { return data_ && readIndex_ >= 0 && int64_t{readIndex_} + n <= capacity_; }
+  // True when n bytes at the read index fit the capacity; they can then be
+  // read at bytes_ (a borrowing packet whose view ends earlier takes its own
+  // storage first, so that what follows its bytes reads as zeros).
+  bool Readable(int64_t n) {
+    return (bytes_ && readIndex_ >= 0 && int64_t{readIndex_} + n <= readable_) || ReadableBeyondView(n);
+  }
+  bool ReadableBeyondView(int64_t n);
+  // Back to no storage, indices 0.
+  void Forget();
 
-  std::unique_ptr<uint8_t[]> data_;
+  // The storage reads and writes go through: data_, or the bytes a command's
+  // packet borrows from the receive path (data_ then empty). Writes, moves,
+  // copies and GetData of a borrowing packet give it storage of its own
+  // first, so that nobody else ever sees the borrowed bytes change and a kept
+  // packet never depends on the receive path's memory.
+  mutable std::unique_ptr<uint8_t[]> data_;
+  mutable uint8_t* bytes_ = nullptr;
+  // Bytes readable at bytes_: the capacity, or the borrowed count (the rest
+  // of the capacity reads as zeros).
+  mutable int32_t readable_ = 0;
   int32_t capacity_ = 0;
-  // Bytes allocated behind data_: capacity_, or more for storage that came
-  // from a PacketPool. Only the first capacity_ bytes are ever readable.
-  int32_t storage_ = 0;
   int32_t readIndex_ = 0;
   int32_t writeIndex_ = 0;
 };

@@ -11,6 +11,7 @@
 #include "client/packing/AtomicFile.h"
 #include "client/packing/CRC.h"
 #include "engine/io/FileSource.h"
+#include "engine/io/Stream.h"
 #include "client/packing/ZOutputStream.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -131,18 +132,39 @@ int64_t RMSGlobal::GetFileCRC(const std::string& filePath) {
   return static_cast<int64_t>(crc.GetDigest());
 }
 
-void RMSGlobal::CopyStream(std::istream& input, std::ostream& output) {
-  std::array<char, kCopyChunk> buf{};
-  for (;;) {
-    input.read(buf.data(), buf.size());
-    const std::streamsize n = input.gcount();
-    if (n <= 0) break;
-    output.write(buf.data(), n);
-  }
-  output.flush();
+namespace {
+void CheckCopyEnds(const engine::Stream& input, const engine::Stream& output, const char* op) {
+  if (!input.CanRead()) throw std::runtime_error(std::string(op) + ": the input (" + input.Describe() + ") cannot be read");
+  if (!output.CanWrite())
+    throw std::runtime_error(std::string(op) + ": the output (" + output.Describe() + ") cannot be written");
 }
 
-void RMSGlobal::CopyStreamMem(std::istream& input, std::ostream& output) { CopyStream(input, output); }
+template <class BeforeWrite>
+void CopyChunks(engine::Stream& input, engine::Stream& output, BeforeWrite beforeWrite) {
+  std::array<uint8_t, kCopyChunk> buf{};
+  for (;;) {
+    const int32_t n = input.Read(buf.data(), static_cast<int32_t>(buf.size()));
+    if (n <= 0) break;
+    beforeWrite(n);
+    output.Write(buf.data(), n);
+  }
+  output.Flush();
+}
+}  // namespace
+
+void RMSGlobal::CopyStream(engine::Stream& input, engine::Stream& output) {
+  CheckCopyEnds(input, output, "CopyStream");
+  CopyChunks(input, output, [](int32_t) {});
+}
+
+void RMSGlobal::CopyStreamMem(engine::Stream& input, engine::Stream& output) {
+  CheckCopyEnds(input, output, "CopyStreamMem");
+  CopyChunks(input, output, [&output](int32_t n) {
+    const int64_t length = output.Length(), position = output.Position();
+    const int64_t wanted = position + n + 255;
+    if (length >= position + n && length < wanted) output.SetLength(wanted);
+  });
+}
 
 bool RMSGlobal::CompressFile(const std::string& inFile, const std::string& outFile, const ProgressFn& progress) {
   return ZlibFileToFile(inFile, outFile, ZOutputStream::Mode::Compress, progress);

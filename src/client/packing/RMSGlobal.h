@@ -13,9 +13,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <istream>
 #include <memory>
-#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +22,10 @@
 #include "engine/core/Routine.h"
 
 namespace orv {
+
+namespace engine {
+class Stream;
+}
 
 class AtomicFile;
 class ZOutputStream;
@@ -93,12 +95,16 @@ class RMSGlobal {
   // std::runtime_error when the file cannot be read.
   static int64_t GetFileCRC(const std::string& filePath);
 
-  // Copies in pieces of 2048 bytes until the input is used up, then flushes
-  // the output. Throws what the output throws.
-  static void CopyStream(std::istream& input, std::ostream& output);
-  // The same copy; for the outputs of the client (files, the zlib writer)
-  // there is no length to extend, so it behaves as CopyStream.
-  static void CopyStreamMem(std::istream& input, std::ostream& output);
+  // Copies in pieces of 2048 bytes until a read gives 0 or less, then
+  // flushes the output. Throws (std::runtime_error) when the input cannot be
+  // read or the output written, and what the streams throw.
+  static void CopyStream(engine::Stream& input, engine::Stream& output);
+  // The same copy, for an output whose length may have to grow: before each
+  // write of n bytes, when the output's length is at least its position + n,
+  // it is made position + n + 255 bytes long. The length only ever grows
+  // here: an output that is already longer keeps every byte past the copy.
+  // For the outputs whose length stays 0 (the zlib writer) it is CopyStream.
+  static void CopyStreamMem(engine::Stream& input, engine::Stream& output);
 
   // Called with the input bytes done so far (tools show a progress bar).
   using ProgressFn = std::function<void(uint64_t done)>;

@@ -3,10 +3,11 @@
 // server base addresses, the two class-wide variables, the path and URL
 // operations, the whole-file CRC and the zlib helpers. Byte arrays travel as
 // Lua strings; DecompressArray returns the decompressed bytes (Lua strings
-// cannot be filled in place). The stream copies take native streams and stay
-// native.
+// cannot be filled in place). The stream copies take the engine's streams
+// (FileStream, MemoryStream).
 #include "client/core/Coroutines.h"
 #include "client/packing/RMSGlobal.h"
+#include "engine/io/Stream.h"
 #include "luabind/Class.h"
 
 namespace {
@@ -22,6 +23,13 @@ orv::lua::Value DecompressArray(Bytes in, int32_t size) {
   Bytes out(static_cast<size_t>(size));
   if (!RMSGlobal::DecompressArray(in, out)) return {};
   return orv::lua::Value(std::string(out.begin(), out.end()));
+}
+
+using StreamPtr = std::shared_ptr<orv::engine::Stream>;
+
+orv::engine::Stream& Open(const StreamPtr& s, const char* op, const char* which) {
+  if (!s) throw std::invalid_argument(std::string("RMSGlobal.") + op + ": the " + which + " stream is nil");
+  return *s;
 }
 
 void DecompressToFile(Bytes data, std::string saveFilePath) {
@@ -117,6 +125,15 @@ ORV_LUA_BINDING(RMSGlobal) {
   c.Static("DecompressArray", &DecompressArray)
       .Doc("The zlib data inflated into outSize bytes, or nil on corrupt data or a too small size.",
            {"inArray", "outSize"});
+  c.Static("CopyStream", +[](StreamPtr in, StreamPtr out) {
+     RMSGlobal::CopyStream(Open(in, "CopyStream", "input"), Open(out, "CopyStream", "output"));
+   }).Doc("Copies input to output in 2048-byte pieces until a read gives nothing, then flushes output.",
+          {"input", "output"});
+  c.Static("CopyStreamMem", +[](StreamPtr in, StreamPtr out) {
+     RMSGlobal::CopyStreamMem(Open(in, "CopyStreamMem", "input"), Open(out, "CopyStreamMem", "output"));
+   }).Doc("CopyStream for an output whose length may grow: before each write of n bytes, an output at least "
+          "position + n long is made position + n + 255 long (never shorter).",
+          {"input", "output"});
   c.Static("DecompressToFile", &DecompressToFile)
       .Doc("Starts a task that inflates data into a new file, 2048 compressed bytes per frame.",
            {"data", "saveFilePath"});

@@ -183,7 +183,9 @@ void PhotoEditor::CreateObject(const std::string& upAddr, const std::string& dow
   instance();
   const bool blank = std::all_of(upAddr.begin(), upAddr.end(), [](unsigned char c) { return std::isspace(c); });
   if (blank) {
-    const std::string tail = std::string("/QDX//") + ProjectSetting::Project_FTP_DirNo + "/BigHead";
+    // The bases end in "/QDX/": with the "/" before the folder the path is "/QDX//TW/BigHead",
+    // as for the voice messages.
+    const std::string tail = std::string("/") + ProjectSetting::Project_FTP_DirNo + "/BigHead";
     uploadAddress = RMSGlobal::Upload_PATH() + tail;
     downloadAddress = RMSGlobal::HTTP_PATH() + tail;
     HeadShotControler = false;

@@ -293,10 +293,10 @@ void OrvResource::Initialize() {
 }
 
 void OrvResource::CheckVersion(VersionCallback callback) {
-  instance()->StartCoroutine(VersionCheck(std::move(callback)));
+  instance()->StartCoroutine(CheckVersionCoroutine(std::move(callback)));
 }
 
-engine::Routine OrvResource::VersionCheck(VersionCallback callback) {
+engine::Routine OrvResource::CheckVersionCoroutine(VersionCallback callback) {
   const std::string url = resdeps::ServerUrl() + ProjectSetting::Project_FTP_DirNo + "/ResourcePath_ANDROID.txt?" +
                           resdeps::CacheBuster();
   Log::Info("Load " + url);

@@ -165,6 +165,10 @@ class OrvResource final : public engine::Component {
   // (a script binding keeps its login function in the closure).
   using VersionCallback = std::function<void(bool ok)>;
   static void CheckVersion(VersionCallback callback = {});
+  // The body of that routine, not started: the caller starts it on a
+  // component of its choice and may wait for it (CheckVersion starts it on
+  // the resource component).
+  static engine::Routine CheckVersionCoroutine(VersionCallback callback = {});
   static void OnConfigLoaded(const std::string& configText);
   static void CheckWasUpdate();
   static void CheckRequireInitialUpdate() { CheckWasUpdate(); }
@@ -333,7 +337,6 @@ class OrvResource final : public engine::Component {
 
  private:
   static inline EState m_State = EState::Normal;
-  static engine::Routine VersionCheck(VersionCallback callback);
   static engine::Routine StoreRedirect();
   static engine::Routine DecompressTask(DecCompressinfo info);
   static void RunGarbageCollection();

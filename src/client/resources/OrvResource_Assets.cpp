@@ -87,7 +87,7 @@ using ReaderCall = std::function<void(const std::string& name, const std::shared
 void RunDataReader(const std::string& name, const std::shared_ptr<engine::Object>& asset, const ReaderCall& call) {
   auto* text = dynamic_cast<engine::TextAsset*>(asset.get());
   if (!text || !call) return;
-  auto reader = std::make_shared<DataReader>(text->bytes());
+  auto reader = std::make_shared<DataReader>(text->bytes().data(), text->bytes().size());
   try {
     call(name, reader);
   } catch (const std::exception& e) {

@@ -5,6 +5,10 @@
 // stages start again.
 #include <filesystem>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "client/core/Coroutines.h"
 #include "client/core/FileHelper.h"
 #include "client/resources/OrvResource.h"
@@ -102,6 +106,11 @@ void OrvResource::UnloadAllAsset() {
   m_BuList.clear();
   engine::Resources::UnloadUnusedAssets();
   RunGarbageCollection();
+#if defined(__GLIBC__)
+  // Everything was let go at once: give the freed pages back to the system
+  // rather than keep them in the allocator for a heap that may not grow again.
+  malloc_trim(0);
+#endif
 }
 
 engine::Routine OrvResource::ReleaseWait() {

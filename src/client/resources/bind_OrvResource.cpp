@@ -139,6 +139,15 @@ ORV_LUA_BINDING(OrvResource) {
                 });
               })
       .Doc("Checks the resource version on the server again; calls luaCallback(ok, luaLoginFunc) with the result.", {"luaCallback", "luaLoginFunc"})
+      .Static("CheckVersionCoroutine",
+              +[](Callback callback, orv::lua::Value loginFunc) {
+                return std::make_shared<orv::engine::Routine>(OrvResource::CheckVersionCoroutine(
+                    [callback, loginFunc](bool ok) { callback.Invoke({orv::lua::Value(ok), loginFunc}); }));
+              })
+      .Doc("The version check of CheckVersion as a routine not yet started: start it with "
+           "component:StartCoroutine(routine) and wait for the handle's isDone; it reports as CheckVersion, "
+           "luaCallback(ok, luaLoginFunc).",
+           {"luaCallback", "luaLoginFunc"})
       .Static("CheckRequireInitialUpdate", &OrvResource::CheckRequireInitialUpdate)
       .Doc("Refreshes WasUpdated (whether a base package has been installed).")
       .Static("PrepareReload", &OrvResource::PrepareReload)

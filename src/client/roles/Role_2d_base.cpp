@@ -83,7 +83,7 @@ void Role_2d_base::SetBigHead() {
   crop(m_rawData_back, m_BigHeadBackRole2D);
 }
 
-void Role_2d_base::Compose(const std::string& fileName, const std::vector<uint8_t>& bytes, int32_t aindx) {
+void Role_2d_base::Compose(const std::string& fileName, std::span<const uint8_t> bytes, int32_t aindx) {
   if (!initialized) Initialized();
   Role_3d_Reader::LoadRole2DData(fileName, bytes, aindx == 1 ? m_rawData : m_rawData_back);
 }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,7 @@ class Role_2d_base final : public engine::Component {
   // canvas (aindx 1) or the back one (any other value).
   void Load2dPic(const std::string& fileName, const std::string& aABName, int32_t aindx = 1);
   // The asset's bytes composed into the canvas aindx names.
-  void Compose(const std::string& fileName, const std::vector<uint8_t>& bytes, int32_t aindx);
+  void Compose(const std::string& fileName, std::span<const uint8_t> bytes, int32_t aindx);
   // Uploads both canvases, shows them in their targets, then SetBigHead().
   void Sed2dPicRawdata();
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/io/ByteBuffer.h"
 
 namespace orv::engine {
 
@@ -64,7 +65,7 @@ struct AssetSource {
   std::string name;  // the entry's path ("textures/hero.png"); assets are named by its stem
   AssetType type = AssetType::Any;
   uint8_t flags = 0;
-  std::vector<uint8_t> bytes;
+  ByteBuffer bytes;
   // Looks up another asset by name for references (templates); may be empty.
   std::function<std::shared_ptr<Object>(const std::string& name, AssetType type)> resolve;
 };

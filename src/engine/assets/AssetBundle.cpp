@@ -163,7 +163,7 @@ std::shared_ptr<Object> AssetBundle::Cached(size_t index, AssetType type) const 
   return a && !a->IsDestroyed() ? a : nullptr;
 }
 
-std::shared_ptr<Object> AssetBundle::MakeAsset(size_t index, AssetType type, std::vector<uint8_t> bytes) {
+std::shared_ptr<Object> AssetBundle::MakeAsset(size_t index, AssetType type, ByteBuffer bytes) {
   if (!data_ || index >= data_->table.entries.size()) return nullptr;
   const BundleEntry& e = data_->table.entries[index];
   const AssetType as = type == AssetType::Any ? e.type : type;

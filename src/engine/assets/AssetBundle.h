@@ -91,7 +91,7 @@ class AssetBundle final : public Object {
   // asset of an entry made from its decoded bytes.
   int FindEntry(std::string_view name, AssetType type) const;
   std::vector<size_t> EntriesOfType(AssetType type) const;
-  std::shared_ptr<Object> MakeAsset(size_t index, AssetType type, std::vector<uint8_t> bytes);
+  std::shared_ptr<Object> MakeAsset(size_t index, AssetType type, ByteBuffer bytes);
   const std::shared_ptr<Data>& data() const { return data_; }
 
  private:

@@ -36,7 +36,8 @@ void AssetBundleCreateRequest::Poll() const {
       result_.error = web_->error().empty() ? "request failed" : web_->error();
     } else {
       try {
-        result_.data = AssetBundle::ReadMemory(web_->data(), source_);
+        // The body moves into the bundle: the file is not held twice.
+        result_.data = AssetBundle::ReadMemory(web_->TakeData(), source_);
       } catch (const std::exception& e) {
         result_.error = e.what();
       }

@@ -28,7 +28,7 @@ class AssetBundleRequest final : public AsyncOperation {
  private:
   struct Decoded {
     size_t index;
-    std::vector<uint8_t> bytes;
+    ByteBuffer bytes;
     std::string error;  // empty when decoded
   };
   void Finish();

@@ -9,11 +9,11 @@
 
 namespace orv::engine {
 
-AudioClip::AudioClip(std::string name, std::vector<uint8_t> bytes)
+AudioClip::AudioClip(std::string name, ByteBuffer bytes)
     : Asset(AssetType::AudioClip, std::move(name)), bytes_(std::move(bytes)), format_(Sniff(bytes_)) {}
 
 std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int64_t lengthSamples, int channels, int frequency) {
-  auto clip = std::make_shared<AudioClip>(std::move(name), std::vector<uint8_t>{});
+  auto clip = std::make_shared<AudioClip>(std::move(name), ByteBuffer{});
   clip->format_ = Format::Pcm;
   auto pcm = std::make_shared<PcmBuffer>();
   pcm->channels = std::clamp(channels, 1, 8);
@@ -23,7 +23,7 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int64_t lengthSam
   return clip;
 }
 
-AudioClip::Format AudioClip::Sniff(const std::vector<uint8_t>& b) {
+AudioClip::Format AudioClip::Sniff(std::span<const uint8_t> b) {
   if (b.size() >= 4 && std::memcmp(b.data(), "OggS", 4) == 0) return Format::Ogg;
   if (b.size() >= 12 && std::memcmp(b.data(), "RIFF", 4) == 0 && std::memcmp(b.data() + 8, "WAVE", 4) == 0)
     return Format::Wav;
@@ -31,7 +31,7 @@ AudioClip::Format AudioClip::Sniff(const std::vector<uint8_t>& b) {
 }
 
 size_t AudioClip::byteSize() const {
-  return bytes_.capacity() + (pcm_ ? pcm_->samples.capacity() * sizeof(float) : 0);
+  return bytes_.size() + (pcm_ ? pcm_->samples.capacity() * sizeof(float) : 0);
 }
 
 bool AudioClip::LoadAudioData() {
@@ -91,7 +91,7 @@ bool AudioClip::SetData(std::span<const float> data, int64_t offsetSamples) {
 }
 
 void AudioClip::ReleaseResources() {
-  std::vector<uint8_t>().swap(bytes_);
+  bytes_.Release();
   pcm_.reset();
 }
 

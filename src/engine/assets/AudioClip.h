@@ -37,17 +37,17 @@ class AudioClip final : public Asset {
   const TypeInfo& Type() const override { return TypeOf<AudioClip>(); }
   enum class Format : uint8_t { Unknown, Ogg, Wav, Pcm };
 
-  AudioClip(std::string name, std::vector<uint8_t> bytes);
+  AudioClip(std::string name, ByteBuffer bytes);
   // A silent clip of `lengthSamples` frames made in memory.
   // [Limit: lengthSamples 0..2^31, channels 1..8, frequency 1000..192000]
   static std::shared_ptr<AudioClip> Create(std::string name, int64_t lengthSamples, int channels, int frequency);
 
-  const std::vector<uint8_t>& bytes() const { return bytes_; }
+  const ByteBuffer& bytes() const { return bytes_; }
   Format format() const { return format_; }
   size_t byteSize() const override;
 
   // By the magic: "OggS" or "RIFF....WAVE".
-  static Format Sniff(const std::vector<uint8_t>& bytes);
+  static Format Sniff(std::span<const uint8_t> bytes);
 
   // Decodes stored bytes (once). False, with a log line, when they do not
   // decode; clips made in memory are always loaded.
@@ -75,7 +75,7 @@ class AudioClip final : public Asset {
   void ReleaseResources() override;
 
  private:
-  std::vector<uint8_t> bytes_;
+  ByteBuffer bytes_;
   Format format_;
   std::shared_ptr<PcmBuffer> pcm_;
   bool decodeFailed_ = false;

@@ -105,21 +105,18 @@ BundleTable ReadBundleTable(std::span<const uint8_t> file) {
   return out;
 }
 
-std::vector<uint8_t> ReadBundleEntry(std::span<const uint8_t> file, const BundleEntry& entry) {
-  // One reader per thread keeps its block buffer warm across entries.
-  thread_local LZ4ChunkReader reader;
-  std::vector<uint8_t> out(entry.rawSize);
+ByteBuffer ReadBundleEntry(std::span<const uint8_t> file, const BundleEntry& entry) {
+  ByteBuffer out = ByteBuffer::ForOverwrite(static_cast<size_t>(entry.rawSize));
+  // The whole entry is read at once, so every chunk of an intact container
+  // decodes straight into the buffer and the reader allocates nothing.
+  LZ4ChunkReader reader;
   try {
     reader.OpenMemory(file.subspan(entry.offset, entry.size));
     const size_t n = entry.rawSize ? reader.Read(out.data(), out.size()) : 0;
     uint8_t extra = 0;
-    if (n != entry.rawSize || reader.Read(&extra, 1) != 0) {
-      reader.Close();
+    if (n != entry.rawSize || reader.Read(&extra, 1) != 0)
       throw BundleError("entry " + entry.name + ": data does not have its recorded size");
-    }
-    reader.Close();
   } catch (const LZ4ChunkError& e) {
-    reader.Close();
     throw BundleError("entry " + entry.name + ": " + e.what());
   }
   return out;

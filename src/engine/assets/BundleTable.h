@@ -62,8 +62,9 @@ struct BundleTable {
 // Throws BundleError.
 BundleTable ReadBundleTable(std::span<const uint8_t> file);
 
-// The data of one entry, decoded from its container. Throws BundleError (the
+// The data of one entry, decoded from its container straight into the buffer
+// it is returned in (no clearing, no second copy). Throws BundleError (the
 // container's own texts for a damaged container).
-std::vector<uint8_t> ReadBundleEntry(std::span<const uint8_t> file, const BundleEntry& entry);
+ByteBuffer ReadBundleEntry(std::span<const uint8_t> file, const BundleEntry& entry);
 
 }  // namespace orv::engine

@@ -7,11 +7,11 @@
 
 namespace orv::engine {
 
-FontAsset::FontAsset(std::string name, std::vector<uint8_t> bytes)
-    : Asset(AssetType::Font, std::move(name)), bytes_(std::move(bytes)) {}
+FontAsset::FontAsset(std::string name, ByteBuffer bytes)
+    : Asset(AssetType::Font, std::move(name)), bytes_(std::make_shared<const ByteBuffer>(std::move(bytes))) {}
 FontAsset::~FontAsset() = default;
 
-bool FontAsset::LooksLikeFont(const std::vector<uint8_t>& b) {
+bool FontAsset::LooksLikeFont(std::span<const uint8_t> b) {
   if (b.size() < 12) return false;
   static const char* const kTags[] = {"\x00\x01\x00\x00", "OTTO", "true", "ttcf"};
   for (const char* tag : kTags)
@@ -20,7 +20,7 @@ bool FontAsset::LooksLikeFont(const std::vector<uint8_t>& b) {
 }
 
 std::shared_ptr<Font> FontAsset::font() {
-  if (font_ || bytes_.empty()) return font_;
+  if (font_ || bytes_->empty()) return font_;
   font_ = Font::FromBytes(name(), bytes_);
   if (!font_) return nullptr;
   // Characters the game font lacks come from the default font and its Latin fallback.
@@ -33,7 +33,7 @@ std::shared_ptr<Font> FontAsset::font() {
 
 void FontAsset::ReleaseResources() {
   font_.reset();
-  std::vector<uint8_t>().swap(bytes_);
+  bytes_ = std::make_shared<const ByteBuffer>();
 }
 
 }  // namespace orv::engine

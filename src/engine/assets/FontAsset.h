@@ -6,8 +6,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
-#include <vector>
 
 #include "engine/assets/Asset.h"
 #include "engine/core/TypeInfo.h"
@@ -20,22 +20,23 @@ class FontAsset final : public Asset {
  public:
   // Scripts see the object as what it is, wherever it is handed out.
   const TypeInfo& Type() const override { return TypeOf<FontAsset>(); }
-  FontAsset(std::string name, std::vector<uint8_t> bytes);
+  FontAsset(std::string name, ByteBuffer bytes);
   ~FontAsset() override;
 
-  const std::vector<uint8_t>& bytes() const { return bytes_; }
+  const ByteBuffer& bytes() const { return *bytes_; }
   // The font for drawing; nullptr when the bytes are not a font SDL2_ttf reads.
+  // It reads the asset's own bytes (shared, not copied).
   std::shared_ptr<Font> font();
-  size_t byteSize() const override { return bytes_.capacity(); }
+  size_t byteSize() const override { return bytes_->size(); }
 
   // True when the bytes start like a TrueType or OpenType font.
-  static bool LooksLikeFont(const std::vector<uint8_t>& bytes);
+  static bool LooksLikeFont(std::span<const uint8_t> bytes);
 
  protected:
   void ReleaseResources() override;
 
  private:
-  std::vector<uint8_t> bytes_;
+  std::shared_ptr<const ByteBuffer> bytes_;  // never null
   std::shared_ptr<Font> font_;
 };
 

@@ -6,7 +6,7 @@
 
 namespace orv::engine {
 
-NavMeshAsset::NavMeshAsset(std::string name, std::vector<uint8_t> bytes)
+NavMeshAsset::NavMeshAsset(std::string name, ByteBuffer bytes)
     : Asset(AssetType::NavMeshData, std::move(name)), bytes_(std::move(bytes)) {}
 
 std::shared_ptr<NavMeshData> NavMeshAsset::navMeshData() {
@@ -19,7 +19,7 @@ std::shared_ptr<NavMeshData> NavMeshAsset::navMeshData() {
 
 void NavMeshAsset::ReleaseResources() {
   data_.reset();
-  std::vector<uint8_t>().swap(bytes_);
+  bytes_.Release();
 }
 
 }  // namespace orv::engine

@@ -20,18 +20,18 @@ class NavMeshAsset final : public Asset {
  public:
   // Scripts see the object as what it is, wherever it is handed out.
   const TypeInfo& Type() const override { return TypeOf<NavMeshAsset>(); }
-  NavMeshAsset(std::string name, std::vector<uint8_t> bytes);
+  NavMeshAsset(std::string name, ByteBuffer bytes);
 
-  const std::vector<uint8_t>& bytes() const { return bytes_; }
+  const ByteBuffer& bytes() const { return bytes_; }
   // nullptr (with an error line) when the bytes are not valid navigation data.
   std::shared_ptr<NavMeshData> navMeshData();
-  size_t byteSize() const override { return bytes_.capacity(); }
+  size_t byteSize() const override { return bytes_.size(); }
 
  protected:
   void ReleaseResources() override;
 
  private:
-  std::vector<uint8_t> bytes_;
+  ByteBuffer bytes_;
   std::shared_ptr<NavMeshData> data_;
 };
 

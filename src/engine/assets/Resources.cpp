@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "engine/assets/AssetBundle.h"
@@ -71,10 +70,17 @@ std::shared_ptr<Object> Resources::Load(std::string_view path, AssetType type) {
   }
   const fs::path file = FindResourceFile(Folder(), path);
   if (file.empty()) return nullptr;
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
   AssetSource src;
-  src.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) {
+  if (size > 0) {
+    src.bytes = ByteBuffer::ForOverwrite(static_cast<size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(src.bytes.data()), size);
+    // A file that shrank meanwhile gives what it had.
+    src.bytes.Shrink(static_cast<size_t>(in.gcount()));
+  }
+  if (size < 0 || in.bad()) {
     Log::Error("Resources.Load cannot read " + file.string());
     return nullptr;
   }

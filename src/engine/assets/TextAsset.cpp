@@ -3,9 +3,9 @@
 
 namespace orv::engine {
 
-TextAsset::TextAsset(std::string name, std::vector<uint8_t> bytes)
+TextAsset::TextAsset(std::string name, ByteBuffer bytes)
     : Asset(AssetType::TextAsset, std::move(name)), bytes_(std::move(bytes)) {}
 
-void TextAsset::ReleaseResources() { std::vector<uint8_t>().swap(bytes_); }
+void TextAsset::ReleaseResources() { bytes_.Release(); }
 
 }  // namespace orv::engine

@@ -15,18 +15,18 @@ class TextAsset final : public Asset {
  public:
   // Scripts see the object as what it is, wherever it is handed out.
   const TypeInfo& Type() const override { return TypeOf<TextAsset>(); }
-  TextAsset(std::string name, std::vector<uint8_t> bytes);
+  TextAsset(std::string name, ByteBuffer bytes);
 
-  const std::vector<uint8_t>& bytes() const { return bytes_; }
+  const ByteBuffer& bytes() const { return bytes_; }
   // The bytes as text (UTF-8 expected, not checked).
   std::string text() const { return std::string(bytes_.begin(), bytes_.end()); }
-  size_t byteSize() const override { return bytes_.capacity(); }
+  size_t byteSize() const override { return bytes_.size(); }
 
  protected:
   void ReleaseResources() override;
 
  private:
-  std::vector<uint8_t> bytes_;
+  ByteBuffer bytes_;
 };
 
 }  // namespace orv::engine

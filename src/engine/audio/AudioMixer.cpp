@@ -76,7 +76,7 @@ namespace {
 // SDL's WAV reader allocates what a chunk declares before it reads it, so a
 // few bytes claiming a 4 GiB data chunk would take the process's memory:
 // every chunk must lie inside the bytes we have.
-bool WavChunksFit(const std::vector<uint8_t>& b, std::string& error) {
+bool WavChunksFit(std::span<const uint8_t> b, std::string& error) {
   for (size_t at = 12; at + 8 <= b.size();) {
     const uint64_t len = static_cast<uint64_t>(b[at + 4]) | static_cast<uint64_t>(b[at + 5]) << 8 |
                          static_cast<uint64_t>(b[at + 6]) << 16 | static_cast<uint64_t>(b[at + 7]) << 24;
@@ -90,7 +90,7 @@ bool WavChunksFit(const std::vector<uint8_t>& b, std::string& error) {
 }
 }  // namespace
 
-bool AudioMixer::Decode(const std::vector<uint8_t>& bytes, PcmBuffer& out, std::string& error) {
+bool AudioMixer::Decode(std::span<const uint8_t> bytes, PcmBuffer& out, std::string& error) {
   if (bytes.empty()) {
     error = "no data";
     return false;

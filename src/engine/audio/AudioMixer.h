@@ -62,7 +62,7 @@ class AudioMixer {
   void Close();
 
   // OGG or WAV bytes to samples at the device's rate and channels.
-  static bool Decode(const std::vector<uint8_t>& bytes, PcmBuffer& out, std::string& error);
+  static bool Decode(std::span<const uint8_t> bytes, PcmBuffer& out, std::string& error);
 
   void Add(const std::shared_ptr<AudioVoice>& voice);
   void Remove(const AudioVoice* voice);

@@ -273,25 +273,31 @@ void Engine::AdvanceTime() {
   fs.frameCount += 1;
 }
 
+void Engine::PushEvent(const SDL_Event& event) { pushedEvents_.push_back(event); }
+
+void Engine::DispatchEvent(const SDL_Event& ev) {
+  // A handler may add or remove handlers (its own included) while it runs:
+  // call a copy, and index afresh each time.
+  for (size_t i = 0; i < eventHandlers_.size(); ++i) {
+    const EventHandler handler = eventHandlers_[i].second;
+    if (handler(ev)) return;
+  }
+  if (ev.type == SDL_QUIT) quitRequested_ = true;
+  if (ev.type == SDL_WINDOWEVENT) {
+    if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetFocused(true);
+    if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetFocused(false);
+    if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) SetPaused(true);
+    if (ev.window.event == SDL_WINDOWEVENT_RESTORED) SetPaused(false);
+  }
+}
+
 void Engine::PumpEvents() {
   SDL_Event ev;
-  while (device_->PollEvent(ev)) {
-    bool consumed = false;
-    // A handler may add or remove handlers (its own included) while it runs:
-    // call a copy, and index afresh each time.
-    for (size_t i = 0; i < eventHandlers_.size() && !consumed; ++i) {
-      const EventHandler handler = eventHandlers_[i].second;
-      consumed = handler(ev);
-    }
-    if (consumed) continue;
-    if (ev.type == SDL_QUIT) quitRequested_ = true;
-    if (ev.type == SDL_WINDOWEVENT) {
-      if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetFocused(true);
-      if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetFocused(false);
-      if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) SetPaused(true);
-      if (ev.window.event == SDL_WINDOWEVENT_RESTORED) SetPaused(false);
-    }
-  }
+  while (device_->PollEvent(ev)) DispatchEvent(ev);
+  // Events queued while these run wait for the next frame.
+  pumpingEvents_.swap(pushedEvents_);
+  for (const SDL_Event& e : pumpingEvents_) DispatchEvent(e);
+  pumpingEvents_.clear();
 }
 
 void Engine::RunFixedSteps() {
@@ -344,7 +350,9 @@ int Engine::Run(int maxFrames) {
   int frames = 0;
   auto next = clock::now();
   while (!quitRequested_ && (maxFrames < 0 || frames < maxFrames)) {
+    const auto start = clock::now();
     RunFrame();
+    frameTimes_.Add(std::chrono::duration<double, std::milli>(clock::now() - start).count());
     ++frames;
     if (targetFrameRate_ > 0) {
       next += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / targetFrameRate_));

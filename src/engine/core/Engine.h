@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/FrameTimes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/RoutineRunner.h"
 #include "engine/gfx/RenderDevice.h"
@@ -56,6 +57,9 @@ class Engine {
   // Frames per second the paced loop aims at; <= 0 runs unpaced.
   int targetFrameRate() const { return targetFrameRate_; }
   void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+  // Work time of each frame Run ran (without the wait for the next frame).
+  const FrameTimes& frameTimes() const { return frameTimes_; }
+  FrameTimes& frameTimes() { return frameTimes_; }
 
   // Application notices, delivered to every component.
   void SetPaused(bool paused);
@@ -90,6 +94,10 @@ class Engine {
   using EventHandler = std::function<bool(const SDL_Event&)>;
   int AddEventHandler(EventHandler handler);
   void RemoveEventHandler(int id);
+  // Queues an input event as if the window had sent it: it goes through the
+  // event handlers and the engine's own handling at the start of the next
+  // frame, after the window's own events (scripted input, orv-client --input).
+  void PushEvent(const SDL_Event& event);
 
   long fixedStepCount() const { return fixedSteps_; }
 
@@ -124,6 +132,7 @@ class Engine {
   void AdvanceTime();
   void RunFrameHooks(const std::vector<std::pair<int, FrameHook>>& list);
   void PumpEvents();
+  void DispatchEvent(const SDL_Event& event);
   void RunFixedSteps();
   void StartPending();
   template <class F>
@@ -141,12 +150,14 @@ class Engine {
   std::vector<PendingDestroy> destroyQueue_;
   RoutineRunner routines_;
   std::vector<std::pair<int, EventHandler>> eventHandlers_;
+  std::vector<SDL_Event> pushedEvents_, pumpingEvents_;
   std::vector<std::pair<int, FrameHook>> frameHooks_;
   std::vector<std::pair<int, FrameHook>> preRenderHooks_;
   std::vector<std::pair<int, FrameHook>> hookScratch_;  // RunFrameHooks' copy of a list
   bool hookScratchInUse_ = false;
   int nextHandlerId_ = 1;
   int targetFrameRate_ = 30;
+  FrameTimes frameTimes_;
   long fixedSteps_ = 0;
   bool quitRequested_ = false;
   bool paused_ = false;

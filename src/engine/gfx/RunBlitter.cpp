@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -154,6 +155,7 @@ RunBlitter::RunBlitter(const uint8_t* pixels, int width, int height, int pitch) 
 }
 
 void RunBlitter::Assign(const uint8_t* pixels, int width, int height, int pitch) {
+  for (auto& s : stretched_) s = Stretch{};
   width_ = std::max(0, width);
   height_ = std::max(0, height);
   pixels_.resize(static_cast<size_t>(width_) * height_);
@@ -171,6 +173,7 @@ void RunBlitter::Assign(const uint8_t* pixels, int width, int height, int pitch)
 
 void RunBlitter::Refresh(const uint8_t* pixels, int pitch, int y0, int y1) {
   if (y0 < 0 || y1 > height_ || y0 >= y1) return;
+  for (auto& s : stretched_) s = Stretch{};
   const uint32_t begin = rowRuns_[static_cast<size_t>(y0)], oldEnd = rowRuns_[static_cast<size_t>(y1)];
   fresh_.clear();
   freshEnds_.clear();
@@ -262,6 +265,312 @@ bool RunBlitter::Blit(const SDL_Rect& srcRect, int x, int y, SDL_Surface* dst, c
     }
   }
   return true;
+}
+
+namespace {
+
+// Pixels of any alpha, no modulation: clear ones skipped, opaque ones
+// copied, translucent ones blended (what SDL's 1:1 blend does per pixel).
+void BlendMixedRun(const uint32_t* s, uint32_t* d, int n) {
+  for (int i = 0; i < n;) {
+    const uint32_t a = s[i] >> 24;
+    int j = i + 1;
+    if (a == 0) {
+      while (j < n && (s[j] >> 24) == 0) ++j;
+    } else if (a == 255) {
+      while (j < n && (s[j] >> 24) == 255) ++j;
+      std::memcpy(d + i, s + i, static_cast<size_t>(j - i) * 4);
+    } else {
+      while (j < n && (s[j] >> 24) != 0 && (s[j] >> 24) != 255) ++j;
+      BlendRun(s + i, d + i, j - i);
+    }
+    i = j;
+  }
+}
+
+// SDL's bilinear stretch (SDL_SoftStretchLinear as it runs with SSE2) along
+// one axis: samples in 16.16 fixed point from a first position, one step
+// apart; those before the first pixel's centre take the first pixel, those
+// past the last but one pixel the last. Weights have 7 bits.
+struct LinearAxis {
+  int64_t start = 0;
+  int step = 0, leftPad = 0, rightPad = 0, srcN = 0, dstN = 0;
+  LinearAxis(int src, int dst) : srcN(src), dstN(dst) {
+    step = static_cast<int>((static_cast<uint32_t>(srcN) << 16) / static_cast<uint32_t>(dstN));
+    const int64_t half = 1 << 15;
+    start = static_cast<int64_t>(step) * (half >> 16) + ((static_cast<int64_t>(step) * (half & 0xFFFF) + 0x8000) >> 16) -
+            half;
+    int64_t fp = start;
+    for (int i = 0; i < dstN; ++i, fp += step) {
+      if (fp < 0)
+        ++leftPad;
+      else if (static_cast<int>(static_cast<uint32_t>(fp) >> 16) > srcN - 2)
+        ++rightPad;
+    }
+  }
+  // Sample i: the first of the two source pixels it mixes and the second's weight.
+  void Sample(int i, int& at, int& weight) const {
+    if (i < leftPad) {
+      at = 0, weight = 0;
+    } else if (i >= dstN - rightPad) {
+      at = srcN - 2, weight = 128;
+    } else {
+      const int64_t fp = start + static_cast<int64_t>(i) * step;
+      at = static_cast<int>(static_cast<uint32_t>(fp) >> 16);
+      weight = static_cast<int>(static_cast<uint32_t>(fp >> 9) & 127);
+    }
+  }
+};
+
+// Rows r0 and r1 mixed ([in] w0: r1's weight) over columns [x0, x1), kept
+// unrounded as four 16-bit sums per column: the horizontal mix rounds once.
+void MixRows(const uint32_t* r0, const uint32_t* r1, uint32_t w0, int x0, int x1, uint64_t* column) {
+  const uint32_t w1 = 128 - w0;
+  int x = x0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i f1 = _mm_set1_epi16(static_cast<short>(w1)), f0 = _mm_set1_epi16(static_cast<short>(w0));
+  for (; x + 2 <= x1; x += 2) {
+    const __m128i p = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + x)), zero);
+    const __m128i q = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + x)), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(column + x), _mm_add_epi16(_mm_mullo_epi16(p, f1), _mm_mullo_epi16(q, f0)));
+  }
+#endif
+  for (; x < x1; ++x) {
+    const uint32_t p = r0[x], q = r1[x];
+    uint64_t v = 0;
+    for (int c = 0; c < 4; ++c)
+      v |= static_cast<uint64_t>((p >> (8 * c) & 255) * w1 + (q >> (8 * c) & 255) * w0) << (16 * c);
+    column[x] = v;
+  }
+}
+
+// n pixels, each mixing the columns pairAt[k] and pairAt[k] + 1 of a row
+// made by MixRows (the second with weight[k]).
+void MixColumns(const uint64_t* column, const int* pairAt, const int* weight, int n, uint32_t* out) {
+  for (int k = 0; k < n; ++k) {
+    const int at = pairAt[k];
+    const uint32_t w0 = static_cast<uint32_t>(weight[k]), w1 = 128 - w0;
+#if defined(__SSE2__)
+    // Both columns' sums, paired channel by channel, times their weights.
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + at));
+    const __m128i pairs = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
+    const __m128i sums = _mm_srli_epi32(_mm_madd_epi16(pairs, _mm_set1_epi32(static_cast<int>(w1 | w0 << 16))), 14);
+    const __m128i packed = _mm_packs_epi32(sums, sums);
+    out[k] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(packed, packed)));
+#else
+    const uint64_t p = column[at], q = column[at + 1];
+    uint32_t v = 0;
+    for (int c = 0; c < 4; ++c)
+      v |= ((static_cast<uint32_t>(p >> (16 * c) & 0xFFFF) * w1 + static_cast<uint32_t>(q >> (16 * c) & 0xFFFF) * w0) >> 14)
+           << (8 * c);
+    out[k] = v;
+#endif
+  }
+}
+
+// The scratch rows of a stretch: per destination column its pair and
+// weight, one row of mixed columns, one row of stretched pixels.
+struct StretchScratch {
+  std::vector<int> pairAt, weight;
+  std::vector<uint64_t> column;
+  std::vector<uint32_t> row;
+  void Columns(const LinearAxis& ax, int first, int n) {
+    pairAt.resize(static_cast<size_t>(n));
+    weight.resize(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) ax.Sample(first + k, pairAt[static_cast<size_t>(k)], weight[static_cast<size_t>(k)]);
+  }
+};
+StretchScratch& Scratch() {
+  static thread_local StretchScratch scratch;
+  return scratch;
+}
+
+}  // namespace
+
+bool RunBlitter::BlitScaled(const SDL_Rect& srcRect, const SDL_Rect& dstRect, SDL_Surface* dst,
+                            const SDL_Rect& clipRect, SDL_Color mod, bool smooth) const {
+  if (srcRect.w == dstRect.w && srcRect.h == dstRect.h) return Blit(srcRect, dstRect.x, dstRect.y, dst, clipRect, mod);
+  if (!dst || !dst->format || dst->format->format != SDL_PIXELFORMAT_RGBA32 || !dst->pixels) return false;
+  if (srcRect.x < 0 || srcRect.y < 0 || srcRect.w <= 0 || srcRect.h <= 0 || srcRect.w > width_ - srcRect.x ||
+      srcRect.h > height_ - srcRect.y || dstRect.w <= 0 || dstRect.h <= 0)
+    return false;
+  if (smooth && (srcRect.w < 2 || srcRect.h < 2)) return false;
+  const SDL_Rect whole{0, 0, dst->w, dst->h};
+  SDL_Rect clip, area;
+  if (!SDL_IntersectRect(&clipRect, &whole, &clip)) clip = SDL_Rect{0, 0, 0, 0};
+  const bool crossesEdge = dstRect.x < 0 || dstRect.y < 0 || dstRect.x + dstRect.w > dst->w ||
+                           dstRect.y + dstRect.h > dst->h;
+  const bool inside = SDL_IntersectRect(&dstRect, &clip, &area);
+  if (!crossesEdge && inside && (area.w != dstRect.w || area.h != dstRect.h)) return false;
+  if (mod.a == 0 || !inside) return true;  // nothing changes
+  if (smooth) {
+    // SDL stretches into a picture of the destination's size, then copies
+    // that 1:1. The same stretch drawn a few times without new pixels in
+    // between is kept as a picture of its own (a static picture under a
+    // zoomed camera); until then, and for pictures that keep changing, only
+    // the pixels that can show are stretched, straight onto the surface.
+    if (const RunBlitter* kept = Stretched(srcRect, dstRect.w, dstRect.h))
+      return kept->Blit({0, 0, dstRect.w, dstRect.h}, dstRect.x, dstRect.y, dst, clip, mod);
+    BlitLinear(srcRect, dstRect, area, dst, mod);
+    return true;
+  }
+
+  // SDL steps through the source in 16.16 fixed point from half a step in,
+  // the same way in its scaling blitter and in its stretch.
+  const uint32_t incx = static_cast<uint32_t>((static_cast<uint64_t>(srcRect.w) << 16) / dstRect.w);
+  const uint32_t incy = static_cast<uint32_t>((static_cast<uint64_t>(srcRect.h) << 16) / dstRect.h);
+  static thread_local std::vector<int> cols;
+  cols.resize(static_cast<size_t>(area.w));
+  for (int k = 0; k < area.w; ++k)
+    cols[static_cast<size_t>(k)] =
+        srcRect.x + static_cast<int>((incx / 2 + static_cast<uint32_t>(area.x - dstRect.x + k) * incx) >> 16);
+
+  const bool plain = mod.r == 255 && mod.g == 255 && mod.b == 255 && mod.a == 255;
+  const uint32_t m[4] = {mod.r, mod.g, mod.b, mod.a};
+  // Inside the surface SDL's scaling blitter blends every pixel with the
+  // division form; the stretched copy across an edge is blended as a 1:1 copy.
+  const bool divisionForm = !crossesEdge || !plain;
+  const int c0 = cols.front(), c1 = cols.back() + 1;
+  constexpr int kChunk = 256;
+  uint32_t gathered[kChunk];
+  for (int j = 0; j < area.h; ++j) {
+    const int row =
+        srcRect.y + static_cast<int>((incy / 2 + static_cast<uint32_t>(area.y - dstRect.y + j) * incy) >> 16);
+    const uint32_t* srow = pixels_.data() + static_cast<size_t>(row) * width_;
+    uint32_t* drow = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) +
+                                                 static_cast<size_t>(area.y + j) * dst->pitch) +
+                     area.x;
+    const Run* first = runs_.data() + rowRuns_[row];
+    const Run* last = runs_.data() + rowRuns_[row + 1];
+    const Run* r = std::upper_bound(first, last, c0, [](int v, const Run& run) { return v < run.end; });
+    for (; r != last && r->begin < c1; ++r) {
+      // The destination columns that sample this run.
+      int k = static_cast<int>(std::lower_bound(cols.begin(), cols.end(), static_cast<int>(r->begin)) - cols.begin());
+      const int k1 =
+          static_cast<int>(std::lower_bound(cols.begin() + k, cols.end(), static_cast<int>(r->end)) - cols.begin());
+      if (plain && r->opaque) {
+        for (; k < k1; ++k) drow[k] = srow[cols[static_cast<size_t>(k)]];
+        continue;
+      }
+      while (k < k1) {
+        const int n = std::min(kChunk, k1 - k);
+        for (int i = 0; i < n; ++i) gathered[i] = srow[cols[static_cast<size_t>(k + i)]];
+        if (divisionForm)
+          BlendModulatedRun(gathered, drow + k, n, m);
+        else
+          BlendRun(gathered, drow + k, n);
+        k += n;
+      }
+    }
+  }
+  return true;
+}
+
+// SDL's bilinear stretch (SDL_SoftStretchLinear as it runs with SSE2:
+// vertically, then horizontally, rounded down once at the end) of [in] src
+// to w x h pixels, with its runs, once the same stretch has been asked for
+// kDrawsBeforeKeeping times since the pixels last changed; nullptr before.
+// Two stretches are followed (the most recently drawn first): a picture is
+// mostly drawn at one size frame after frame (a map camera's zoom).
+const RunBlitter* RunBlitter::Stretched(const SDL_Rect& src, int w, int h) const {
+  Stretch* entry = nullptr;
+  for (auto& s : stretched_)
+    if (s.w == w && s.h == h && SDL_RectEquals(&s.src, &src)) entry = &s;
+  if (!entry) {
+    // A new candidate takes the place of the least recently drawn one.
+    std::swap(stretched_[0], stretched_[1]);
+    entry = &stretched_[0];
+    *entry = Stretch{};
+    entry->src = src;
+    entry->w = w;
+    entry->h = h;
+  } else if (entry != &stretched_[0]) {
+    std::swap(*entry, stretched_[0]);
+    entry = &stretched_[0];
+  }
+  if (entry->picture) return entry->picture.get();
+  if (++entry->draws < kDrawsBeforeKeeping || static_cast<int64_t>(w) * h > kMaxStretchPixels) return nullptr;
+
+  const LinearAxis ax(src.w, w), ay(src.h, h);
+  StretchScratch& t = Scratch();
+  t.Columns(ax, 0, w);
+  t.column.resize(static_cast<size_t>(src.w));
+  std::vector<uint32_t> image(static_cast<size_t>(w) * h);
+  for (int j = 0; j < h; ++j) {
+    int h0, w0;
+    ay.Sample(j, h0, w0);
+    const uint32_t* r0 = pixels_.data() + static_cast<size_t>(src.y + h0) * width_ + src.x;
+    MixRows(r0, r0 + width_, static_cast<uint32_t>(w0), 0, src.w, t.column.data());
+    MixColumns(t.column.data(), t.pairAt.data(), t.weight.data(), w, image.data() + static_cast<size_t>(j) * w);
+  }
+  entry->picture = std::make_unique<RunBlitter>(reinterpret_cast<const uint8_t*>(image.data()), w, h, w * 4);
+  return entry->picture.get();
+}
+
+// The bilinear stretch of the source over the whole destination, blended
+// 1:1 where it meets [in] area, without making the stretched picture:
+// destination pixels whose four source pixels are all clear stay as they
+// are, as they would under a clear stretched pixel.
+void RunBlitter::BlitLinear(const SDL_Rect& src, const SDL_Rect& dstRect, const SDL_Rect& area, SDL_Surface* dst,
+                            SDL_Color mod) const {
+  const LinearAxis ax(src.w, dstRect.w), ay(src.h, dstRect.h);
+  StretchScratch& t = Scratch();
+  t.Columns(ax, area.x - dstRect.x, area.w);
+  t.column.resize(static_cast<size_t>(src.w));
+  t.row.resize(static_cast<size_t>(area.w));
+  const bool plain = mod.r == 255 && mod.g == 255 && mod.b == 255 && mod.a == 255;
+  const uint32_t m[4] = {mod.r, mod.g, mod.b, mod.a};
+  struct Span {
+    int begin, end;
+  };
+  static thread_local std::vector<Span> spans;  // a few per row
+  for (int j = 0; j < area.h; ++j) {
+    int h0, w0;
+    ay.Sample(area.y - dstRect.y + j, h0, w0);
+    const int h1 = h0 + 1;
+    // Source columns (relative to src) that are not clear in either row,
+    // widened one to the left (a pair starting there reaches them).
+    spans.clear();
+    for (const int row : {src.y + h0, src.y + h1}) {
+      const Run* first = runs_.data() + rowRuns_[row];
+      const Run* last = runs_.data() + rowRuns_[row + 1];
+      for (const Run* r = first; r != last; ++r) {
+        const int b = std::max(static_cast<int>(r->begin) - src.x - 1, 0);
+        const int e = std::min(static_cast<int>(r->end) - src.x, src.w);
+        if (b < e) spans.push_back({b, e});
+      }
+    }
+    if (spans.empty()) continue;
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.begin < b.begin; });
+    size_t merged = 0;
+    for (size_t n = 1; n < spans.size(); ++n) {
+      if (spans[n].begin <= spans[merged].end)
+        spans[merged].end = std::max(spans[merged].end, spans[n].end);
+      else
+        spans[++merged] = spans[n];
+    }
+    spans.resize(merged + 1);
+
+    const uint32_t* r0 = pixels_.data() + static_cast<size_t>(src.y + h0) * width_ + src.x;
+    const uint32_t* r1 = pixels_.data() + static_cast<size_t>(src.y + h1) * width_ + src.x;
+    uint32_t* drow = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) +
+                                                 static_cast<size_t>(area.y + j) * dst->pitch) +
+                     area.x;
+    for (const Span& sp : spans) {
+      const int k0 = static_cast<int>(std::lower_bound(t.pairAt.begin(), t.pairAt.end(), sp.begin) - t.pairAt.begin());
+      const int k1 =
+          static_cast<int>(std::lower_bound(t.pairAt.begin() + k0, t.pairAt.end(), sp.end) - t.pairAt.begin());
+      if (k0 >= k1) continue;
+      const int x0 = t.pairAt[static_cast<size_t>(k0)], x1 = std::min(t.pairAt[static_cast<size_t>(k1 - 1)] + 2, src.w);
+      MixRows(r0, r1, static_cast<uint32_t>(w0), x0, x1, t.column.data());
+      MixColumns(t.column.data(), t.pairAt.data() + k0, t.weight.data() + k0, k1 - k0, t.row.data() + k0);
+      if (plain)
+        BlendMixedRun(t.row.data() + k0, drow + k0, k1 - k0);
+      else
+        BlendModulatedRun(t.row.data() + k0, drow + k0, k1 - k0, m);
+    }
+  }
 }
 
 }  // namespace orv::engine

@@ -22,6 +22,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace orv::engine {
@@ -48,6 +49,20 @@ class RunBlitter {
   // would stretch what is left of it over the destination).
   bool Blit(const SDL_Rect& src, int x, int y, SDL_Surface* dst, const SDL_Rect& clip, SDL_Color mod) const;
 
+  // The same picture stretched over [in] dst, as SDL_RenderCopy on the
+  // software renderer draws it. Nearest pixel ([in] smooth false): a
+  // destination inside the surface is sampled and blended as SDL's scaling
+  // blitter does (the second rounding above, with or without modulation);
+  // one that crosses the surface's edge is stretched first and then copied
+  // 1:1 (the rounding of Blit). Bilinear (smooth): always SDL's bilinear
+  // stretch, then copied 1:1. Cut to [in] clip. False, with nothing drawn,
+  // where SDL would clip a stretched copy itself (a destination inside the
+  // surface but not inside the clip), for a source outside the picture (or
+  // narrower or lower than 2 pixels, bilinear), or for a surface that is
+  // not RGBA32. A dst of src's size is Blit.
+  bool BlitScaled(const SDL_Rect& src, const SDL_Rect& dst, SDL_Surface* surface, const SDL_Rect& clip,
+                  SDL_Color mod, bool smooth) const;
+
   // SDL's blended fill of [in] rect of [in,out] dst (RGBA32) in one colour
   // (SDL_RenderFillRect with alpha blending): c = r * a / 255 + (255 - a) *
   // d / 255, A = a + (255 - a) * dA / 255. The rectangle is cut to [in] clip
@@ -63,6 +78,13 @@ class RunBlitter {
     bool opaque;
   };
   static void ScanRow(const uint32_t* row, int width, std::vector<Run>& out);
+  const RunBlitter* Stretched(const SDL_Rect& src, int w, int h) const;
+  void BlitLinear(const SDL_Rect& src, const SDL_Rect& dst, const SDL_Rect& area, SDL_Surface* surface,
+                  SDL_Color mod) const;
+  // A stretch is kept once drawn this many times without new pixels, when
+  // it is no larger than this.
+  static constexpr int kDrawsBeforeKeeping = 4;
+  static constexpr int64_t kMaxStretchPixels = int64_t{4} << 20;
 
   int width_ = 0, height_ = 0;
   std::vector<uint32_t> pixels_;
@@ -70,6 +92,14 @@ class RunBlitter {
   std::vector<Run> runs_;
   std::vector<Run> fresh_;          // Refresh's scratch
   std::vector<uint32_t> freshEnds_;
+  // The last two bilinear stretches asked for (Stretched), most recent first.
+  struct Stretch {
+    std::unique_ptr<RunBlitter> picture;
+    SDL_Rect src{};
+    int w = 0, h = 0;
+    int draws = 0;  // asked for since the pixels changed
+  };
+  mutable Stretch stretched_[2];
 };
 
 }  // namespace orv::engine

@@ -59,8 +59,7 @@ void SpriteBatch::DrawQuad(SDL_Texture* texture, int tw, int th, const SDL_Rect&
     dst.w = std::fabs(w - static_cast<float>(src.w)) < kSnap ? src.w : static_cast<int>(std::lround(c[1].x)) - dst.x;
     dst.h = std::fabs(h - static_cast<float>(src.h)) < kSnap ? src.h : static_cast<int>(std::lround(c[3].y)) - dst.y;
     if (dst.w <= 0 || dst.h <= 0) return;
-    if (frame_ && directBlits_ && blend == BlendMode::Alpha && dst.w == src.w && dst.h == src.h &&
-        BlitDirect(texture, src, dst, color)) {
+    if (frame_ && directBlits_ && blend == BlendMode::Alpha && BlitDirect(texture, src, dst, color)) {
       ++stats_.copies;
       ++stats_.blits;
       return;
@@ -86,9 +85,15 @@ void SpriteBatch::DrawQuad(SDL_Texture* texture, int tw, int th, const SDL_Rect&
 bool SpriteBatch::BlitDirect(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, SDL_Color color) {
   Texture* owner = Texture::FromDevice(texture);
   if (!owner) return false;
+  const bool scaled = dst.w != src.w || dst.h != src.h;
+  SDL_ScaleMode mode = SDL_ScaleModeNearest;
+  if (scaled && SDL_GetTextureScaleMode(texture, &mode) != 0) return false;
   const RunBlitter* source = owner->blitRuns();
   SDL_Rect viewport, clip;
   if (!source || !DirectArea(viewport, clip)) return false;
+  if (scaled)
+    return source->BlitScaled(src, SDL_Rect{dst.x + viewport.x, dst.y + viewport.y, dst.w, dst.h}, frame_, clip,
+                              color, mode != SDL_ScaleModeNearest);
   return source->Blit(src, dst.x + viewport.x, dst.y + viewport.y, frame_, clip, color);
 }
 

@@ -9,8 +9,6 @@
 
 namespace orv::engine {
 
-LZ4ChunkReader::LZ4ChunkReader() { block_.resize(kLZ4BlockSize); }
-
 void LZ4ChunkReader::OpenMemory(std::span<const uint8_t> data) {
   Close();
   mem_ = data.data();
@@ -143,6 +141,7 @@ bool LZ4ChunkReader::NextChunk(uint8_t* direct, size_t room, size_t& directBytes
         directBytes = len;
         return true;
       }
+      if (block_.empty()) block_.resize(kLZ4BlockSize);
       Decode(payload, static_cast<size_t>(cmpLen), block_.data(), len);
       cur_ = block_.data();
       curLen_ = len;

@@ -13,8 +13,9 @@
 // kLZ4BlockSize bytes, a refusal naming the size (no writer of the client
 // makes one, and decoding it would need an unbounded buffer).
 //
-// The block buffer is allocated by the constructor, the payload buffer of
-// file mode on first use; both are kept for the streams opened later.
+// The block buffer and the payload buffer of file mode are allocated on first
+// use and kept for the streams opened later: a reader whose chunks all fit in
+// what the caller asks for (a whole entry read at once) allocates nothing.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +30,7 @@ namespace orv::engine {
 
 class LZ4ChunkReader {
  public:
-  LZ4ChunkReader();
+  LZ4ChunkReader() = default;
   LZ4ChunkReader(const LZ4ChunkReader&) = delete;
   LZ4ChunkReader& operator=(const LZ4ChunkReader&) = delete;
 

@@ -180,8 +180,8 @@ std::shared_ptr<Font> Font::Load(const std::string& path) {
   return f;
 }
 
-std::shared_ptr<Font> Font::FromBytes(std::string name, std::vector<unsigned char> bytes) {
-  if (bytes.empty()) {
+std::shared_ptr<Font> Font::FromBytes(std::string name, std::shared_ptr<const ByteBuffer> bytes) {
+  if (!bytes || bytes->empty()) {
     Log::Error("UI font: empty font data " + name);
     return nullptr;
   }
@@ -220,7 +220,7 @@ TTF_Font* Font::Get(int pixelSize) {
   if (!path_.empty()) {
     f = TTF_OpenFont(path_.c_str(), pixelSize);
   } else {
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()));
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes_->data(), static_cast<int>(bytes_->size()));
     f = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
   }
   if (!f) {

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/io/ByteBuffer.h"
+
 typedef struct _TTF_Font TTF_Font;
 
 namespace orv::engine {
@@ -45,8 +47,8 @@ class Font {
   static std::string FindDefaultPath();
   // A font file; nullptr with an error line when it cannot be opened.
   static std::shared_ptr<Font> Load(const std::string& path);
-  // A font held in memory (a font asset); the bytes are copied.
-  static std::shared_ptr<Font> FromBytes(std::string name, std::vector<unsigned char> bytes);
+  // A font held in memory (a font asset); the bytes are shared with their owner.
+  static std::shared_ptr<Font> FromBytes(std::string name, std::shared_ptr<const ByteBuffer> bytes);
 
   // Where the default font's Latin fallback would be read from; empty when none.
   static std::string FindFallbackPath();
@@ -70,7 +72,7 @@ class Font {
   Font() = default;
   std::string name_;
   std::string path_;                  // file fonts
-  std::vector<unsigned char> bytes_;  // memory fonts
+  std::shared_ptr<const ByteBuffer> bytes_;  // memory fonts
   std::map<int, TTF_Font*> sizes_;
   std::map<std::pair<int, int>, std::unique_ptr<GlyphAtlas>> atlases_;
   std::vector<std::shared_ptr<Font>> fallbacks_;

@@ -72,6 +72,11 @@ void BindEngineClasses() {
   ORV_BIND_ENGINE_CLASS(AnimatorController);
   ORV_BIND_ENGINE_CLASS(BoxCollider);
   ORV_BIND_ENGINE_CLASS(PhysicsRaycaster);
+  ORV_BIND_ENGINE_CLASS(Stream);
+  ORV_BIND_ENGINE_CLASS(MemoryStream);
+  ORV_BIND_ENGINE_CLASS(FileStream);
+  ORV_BIND_ENGINE_CLASS(Routine);
+  ORV_BIND_ENGINE_CLASS(Coroutine);
 }
 
 }  // namespace orv::lua

@@ -3,6 +3,7 @@
 // type registry.
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Routine.h"
 #include "luabind/Class.h"
 #include "luabind/engine/EngineBinders.h"
 
@@ -23,7 +24,18 @@ ORV_ENGINE_BINDING(Component) {
       .Method("GetComponent", +[](Component& c, std::string typeName) -> Component* {
         return c.gameObject() ? c.gameObject()->GetComponent(typeName) : nullptr;
       })
-      .Doc("The first component of that type name on the same object, or nil.", {"type"});
+      .Doc("The first component of that type name on the same object, or nil.", {"type"})
+      .Method("StartCoroutine", +[](Component& c, std::shared_ptr<Routine> r) {
+        if (!r || !r->valid()) throw std::invalid_argument("StartCoroutine: a routine not yet started is needed");
+        return std::make_shared<Coroutine>(c.StartCoroutine(std::move(*r)));
+      })
+      .Doc("Starts a native routine (such as OrvResource.CheckVersionCoroutine's) owned by this component; its "
+           "handle. It stops when the component goes or its object is deactivated.",
+           {"routine"})
+      .Method("StopCoroutine", +[](Component& c, std::shared_ptr<Coroutine> h) {
+        if (h) c.StopCoroutine(*h);
+      })
+      .Doc("Stops a routine this component started.", {"handle"});
 
 }
 

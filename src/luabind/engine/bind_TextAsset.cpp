@@ -12,7 +12,7 @@ void BindTextAsset() {
       .Base<engine::Object>()
       .Property("text", &engine::TextAsset::text)
       .Doc("The bytes as text.")
-      .Property("bytes", +[](const engine::TextAsset& t) { return t.bytes(); })
+      .Property("bytes", +[](const engine::TextAsset& t) { return t.bytes().view(); })
       .Doc("The bytes, as a byte string.");
 }
 

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "client/boot/Artifact.h"
+#include "client/core/CommonUtils.h"
+#include "client/core/ConstString.h"
 #include "client/core/Coroutines.h"
 #include "client/core/ProjectSetting.h"
 #include "client/core/Settings.h"
@@ -17,12 +19,16 @@
 #include "client/scripting/LuaHelper.h"
 #include "engine/platform/Application.h"
 #include "client/scripting/ScriptPackage.h"
+#include "client/ui/LoadingScreen.h"
+#include "client/ui/UIWait.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/ui/LogViewer.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 #include "engine/web/WebRequest.h"
 #include "support/HttpTestServer.h"
 #include "support/TestEngine.h"
@@ -111,6 +117,70 @@ TEST_F(ArtifactTest, StagesAdvanceOneAFrameAndTheMainModuleIsCalledInOrder) {
   engine().SetPaused(true);
   engine().SetPaused(false);
   EXPECT_EQ(Global("#LuaArtifact.pauses"), 2);
+}
+
+TEST_F(ArtifactTest, TheLoadingScreenShowsTheScriptDownloadAndGoesOnceInitializeHasRun) {
+  // An installed base package: the four script files come from the server,
+  // one at a time, so the progress moves in quarters.
+  test::WriteFile(folders().persistent() / "BasePackageList.txt", "");
+  std::string list;
+  const std::pair<const char*, const char*> files[] = {
+      {"Lua/Logic/LuaArtifact.lua", kMain}, {"Lua/Logic/A.lua", "A = 1"}, {"Lua/Logic/B.lua", "B = 2"},
+      {"Lua/Logic/C.lua", "C = 3"}};
+  for (const auto& [key, plain] : files) {
+    const std::string text = plain;
+    auto c = CryptUtils::EnCrypt(std::vector<uint8_t>(text.begin(), text.end()), ProjectSetting::Project_EnCrypt_Key(),
+                                 ProjectSetting::Project_EnCrypt_IV());
+    ASSERT_TRUE(c);
+    const std::string bytes(c->begin(), c->end());
+    server_->SetFile(std::string("/QDX/TW/2.0.1/LuaScripts/") + key, bytes);
+    list += std::string(key) + "|" + CommonUtils::MD5(bytes) + "|" + std::to_string(bytes.size()) + "\n";
+  }
+  server_->SetFile("/QDX/TW/2.0.1/LuaScripts/LuaScripts.txt", list);
+  server_->SetAnswerDelay(20);
+
+  auto* screen = Boot()->gameObject()->AddComponent<LoadingScreen>();
+  runFrames(1);
+  UIWait* wait = screen->screen();
+  ASSERT_NE(wait, nullptr);
+  EXPECT_TRUE(log().Contains(LogLevel::Log, "Boot: loading screen shown"));
+  EXPECT_EQ(wait->TipTitle->text(), ConstString::Inst()->LoadingTipTitle);
+  EXPECT_EQ(wait->TipContent->text(), ConstString::Inst()->LoadingTipContent);
+  EXPECT_EQ(wait->ProgressTip->text(), ConstString::Inst()->LoadingProgressTip);
+
+  std::vector<std::string> percents;  // each new percentage while the scripts download
+  bool sliderHiddenAtZero = false;
+  ASSERT_TRUE(pump([&] {
+    if (UIWait* w = screen->screen(); w && Artifact::state() == Artifact::EState::LuaInitializing) {
+      const std::string p = w->text_ProgressPercent->text();
+      if (percents.empty() || percents.back() != p) percents.push_back(p);
+      if (OrvResource::luaProgress == 0) sliderHiddenAtZero = !w->slider_Progress->gameObject()->activeSelf();
+    }
+    return Artifact::state() == Artifact::EState::HotfixRunning;
+  }));
+  EXPECT_GE(percents.size(), 3u) << "the progress moves file by file";
+  EXPECT_TRUE(sliderHiddenAtZero);
+  // Gone at the end of the frame that called Initialize, after it had run.
+  EXPECT_EQ(screen->screen(), nullptr);
+  InstallProbe();
+  EXPECT_EQ(Global("LuaArtifact.initFrame"), Time::frameCount());
+  const auto lines = log().Messages(LogLevel::Log);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Boot: loading screen hidden"), 1);
+  runFrames(3);
+  EXPECT_EQ(engine::GameObject::Find("UIWait"), nullptr);
+
+  // A restart shows it again; a script that takes over destroys it itself.
+  Lua::DoString("Artifact.Restart()");
+  runFrames(1);
+  ASSERT_NE(screen->screen(), nullptr);
+  Lua::DoString("Object.Destroy(GameObject.Find('UIWait'))");
+  runFrames(2);
+  EXPECT_EQ(screen->screen(), nullptr);
+  const auto after = log().Messages(LogLevel::Log);
+  EXPECT_EQ(std::count(after.begin(), after.end(), "Boot: loading screen shown"), 2);
+  EXPECT_EQ(std::count(after.begin(), after.end(), "Boot: loading screen hidden"), 2);
+  ASSERT_TRUE(pump([] { return Artifact::state() == Artifact::EState::HotfixRunning; }));
+  EXPECT_EQ(screen->screen(), nullptr) << "not built again once a script took it away";
 }
 
 TEST_F(ArtifactTest, RestartWaitsInInitializingUntilTheReleaseHasEnded) {

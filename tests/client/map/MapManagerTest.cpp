@@ -157,7 +157,7 @@ TEST_F(MapManagerTest, NavigationFromFileOrBuiltFromTheGrid) {
   MapManager::SetBuildSettings();
   const auto prebuilt = MapManager::BuildNavMeshData()->ToBytes();
 
-  MapManager::SetNavMesh("Map_Block_5_NavmeshData.asset", &prebuilt);
+  MapManager::SetNavMesh("Map_Block_5_NavmeshData.asset", prebuilt);
   EXPECT_TRUE(MapManager::bIsNavmeshReady);
   EXPECT_EQ(engine::NavMesh::InstanceCount(), 1);
 
@@ -165,14 +165,14 @@ TEST_F(MapManagerTest, NavigationFromFileOrBuiltFromTheGrid) {
   MapManager::bIsNavmeshReady = false;
   auto spoiled = prebuilt;
   spoiled.resize(spoiled.size() / 2);
-  MapManager::SetNavMesh("Map_Block_5_NavmeshData.asset", &spoiled);
+  MapManager::SetNavMesh("Map_Block_5_NavmeshData.asset", spoiled);
   EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "Navmesh Error, MapId: Map_Block_5_NavmeshData.asset"));
   EXPECT_TRUE(MapManager::bIsNavmeshReady);
   EXPECT_EQ(engine::NavMesh::InstanceCount(), 1) << "the previous data was removed first";
 
   MapManager::bIsNavmeshReady = false;
   MapManager::bAllowLoadNavmeshFailAutoBuild = false;
-  MapManager::SetNavMesh("x", nullptr);
+  MapManager::SetNavMesh("x", std::nullopt);
   EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "Navmesh asset is null !"));
   EXPECT_FALSE(MapManager::bIsNavmeshReady);
   EXPECT_EQ(engine::NavMesh::InstanceCount(), 0);
@@ -218,11 +218,11 @@ TEST_F(MapManagerTest, MapFilesArriveAsAssets) {
   EXPECT_EQ(OrvResource::assetRequests["Map_Info"].lockName, "map_always");
 
   auto text = [](const std::string& name, std::string bytes) {
-    return std::make_shared<engine::TextAsset>(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    return std::make_shared<engine::TextAsset>(name, engine::ByteBuffer(std::vector<uint8_t>(bytes.begin(), bytes.end())));
   };
   MapManager::OnMapList("Map_Info", nullptr);
   EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "LoadAllMapData asset is null !"));
-  MapManager::OnMapList("Map_Info", std::make_shared<engine::NavMeshAsset>("Map_Info", std::vector<uint8_t>{}));
+  MapManager::OnMapList("Map_Info", std::make_shared<engine::NavMeshAsset>("Map_Info", engine::ByteBuffer{}));
   EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "LoadAllMapData text Error !! file:map_data"));
   MapManager::OnMapList("Map_Info", text("Map_Info", "1001,160,96,10,6\n100000000,160,96,10,6"));
   ASSERT_TRUE(MapManager::SelectMap("1001"));
@@ -239,7 +239,7 @@ TEST_F(MapManagerTest, MapFilesArriveAsAssets) {
   EXPECT_FALSE(MapManager::bIsNavmeshReady) << "waits for the navigation file";
   const auto prebuilt = MapManager::BuildNavMeshData()->ToBytes();
   MapManager::OnNavMeshAsset("Map_Block_1001_NavmeshData.asset",
-                             std::make_shared<engine::NavMeshAsset>("n", prebuilt));
+                             std::make_shared<engine::NavMeshAsset>("n", engine::ByteBuffer(prebuilt)));
   EXPECT_TRUE(MapManager::bIsNavmeshReady);
   EXPECT_FALSE(log().Contains(engine::LogLevel::Error, "Navmesh Error")) << "a one-tile mesh's own data passes its check";
 
@@ -252,7 +252,7 @@ TEST_F(MapManagerTest, MapFilesArriveAsAssets) {
 
   MapManager::OnBlockAsset("Map_Block_1001", nullptr);
   EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "SetBlockRes asset is null !"));
-  MapManager::OnBlockAsset("Map_Block_1001", std::make_shared<engine::NavMeshAsset>("x", prebuilt));
+  MapManager::OnBlockAsset("Map_Block_1001", std::make_shared<engine::NavMeshAsset>("x", engine::ByteBuffer(prebuilt)));
   EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "SetBlockRes Error, MapId: Map_Block_1001"));
   EXPECT_TRUE(MapManager::IsBlock(4, 1)) << "a wrong block file leaves the grid";
 

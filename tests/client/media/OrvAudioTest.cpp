@@ -416,5 +416,7 @@ TEST_F(VoiceServerTest, ASpokenClipSurvivesTheWholeVoicePath) {
   RecordProperty("reference_snr_db", std::to_string(refSnr));
   EXPECT_GT(snr, 3.0);
   // Resampling and mixing on the way cost little next to the codec itself.
-  if (refSnr > -100) EXPECT_GT(snr, refSnr - 1.5);
+  if (refSnr > -100) {
+    EXPECT_GT(snr, refSnr - 1.5);
+  }
 }

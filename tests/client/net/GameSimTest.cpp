@@ -260,5 +260,34 @@ TEST_F(GameSimHttpTest, StoresAVoiceUploadServesItBackAndRefusesBadForms) {
   EXPECT_EQ(call(http + "/me/friends", nullptr, "nope").status, 401);
 }
 
+// The settings' two tokens: photos go with photo.token, voice messages with
+// voice.token, as the client sends them.
+TEST_F(GameSimHttpTest, TakesPhotosWithThePhotoTokenAndVoiceWithTheVoiceToken) {
+  test::TempDir dir;
+  test::WriteFile(dir.path() / "settings.json", R"({"voice": {"token": "v-token"}, "photo": {"token": "p-token"}})");
+  test::GameSimProcess sim({"--port", "0", "--http-port", "0", "--upload-dir", dir.str(), "--settings",
+                            (dir.path() / "settings.json").string()});
+  ASSERT_TRUE(sim.WaitLine("gamesim http listening on 127.0.0.1:"));
+  int httpPort = 0;
+  for (const auto& l : sim.Lines())
+    if (l.rfind("gamesim http listening on 127.0.0.1:", 0) == 0) httpPort = std::stoi(l.substr(l.rfind(':') + 1));
+  const std::string base = "http://127.0.0.1:" + std::to_string(httpPort) + "/QDX//TW/";
+  auto post = [&](const std::string& script, const std::string& token, bool photo) {
+    engine::MultipartForm form;
+    form.AddField("verificationToken", token);
+    for (const char* f : {"photoKind", "serverID", "playerID", "ver"})
+      if (photo) form.AddField(f, "1");
+    form.AddBinaryData("fileUpload", {0xFF, 0xD8, 0xFF, 0xD9}, photo ? "MyHeadShot.jpg" : "a.spx");
+    auto r = engine::WebRequest::Post(base + script, form);
+    EXPECT_TRUE(r->SendBlocking());
+    return r->text();
+  };
+  EXPECT_EQ(post("BigHead/AvatarUpLoad/PlayerAvatar.php", "p-token", true), "9");
+  EXPECT_EQ(post("BigHead/AvatarUpLoad/PlayerAvatar.php", "v-token", true), "2");
+  EXPECT_EQ(post("BigHead/AvatarUpLoad/delete.php", "p-token", true), "9");
+  EXPECT_EQ(post("Voice/microphone.php", "v-token", false), "9");
+  EXPECT_EQ(post("Voice/microphone.php", "p-token", false), "2");
+}
+
 }  // namespace
 }  // namespace orv

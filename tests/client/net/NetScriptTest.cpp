@@ -115,7 +115,19 @@ TEST_F(NetScriptTest, CommandsReachTheScriptHandlerOneByOne) {
   bytes = test::Scrambled(bytes);
   net->OnReceived(bytes.data(), static_cast<int32_t>(bytes.size()));
   OrvNetwork::PumpCommands();
+  // Later chunks take the memory the first one's commands came in.
+  for (int round = 0; round < 3; ++round) {
+    bytes.clear();
+    for (uint8_t k : {5, 6, 7, 8}) {
+      auto f = test::ServerFrame(k, static_cast<uint8_t>(k + 10), {k, 0xFF, 0xFF, 0xFF});
+      bytes.insert(bytes.end(), f.begin(), f.end());
+    }
+    bytes = test::Scrambled(bytes);
+    net->OnReceived(bytes.data(), static_cast<int32_t>(bytes.size()));
+    OrvNetwork::PumpCommands();
+  }
   EXPECT_EQ(Run(R"(
+    for i = 1, 12 do table.remove(got) end
     assert(table.concat(got, ' ') == '1/11:1 2/12:2 3/13:3 4/14:4', table.concat(got, ' '))
     kept.DecReadIdx(kept, 4)
     assert(kept:ReadInt32() == 2, 'a kept packet keeps its bytes')

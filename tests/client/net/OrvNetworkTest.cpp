@@ -88,6 +88,86 @@ TEST_F(OrvNetworkTest, ManyFramesInOneChunkAndAFrameAndAHalf) {
   EXPECT_EQ(got_.back(), (Received{7, 7, {1, 2, 3, 4}}));
 }
 
+Bytes Payload(int32_t n, uint8_t seed) {
+  Bytes b(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) b[static_cast<size_t>(i)] = static_cast<uint8_t>(seed + i);
+  return b;
+}
+
+Packet Fresh(const Bytes& payload) {
+  Packet fresh;
+  fresh.WriteBytes(payload, 0, static_cast<int32_t>(payload.size()));
+  return fresh;
+}
+
+// The whole capacity, as reads bounded by it see it.
+Bytes Storage(const Packet& p) { return p.GetData() ? Bytes(p.GetData(), p.GetData() + p.Capacity()) : Bytes{}; }
+
+// A handed packet reads exactly as a packet written once with its payload,
+// although its bytes lie among the other frames of the chunk: past the
+// payload it reads zeros, not the next frame. Writing into it, or keeping it
+// (moved or copied out), never touches the received bytes, and a kept packet
+// still holds its own bytes after later chunks have reused the memory.
+TEST_F(OrvNetworkTest, HandedPacketsReadAsFreshOnesAndKeptOnesKeepTheirBytes) {
+  // The sub kind of each frame is the index of its payload size here.
+  const int32_t sizes[] = {700, 256, 255, 100, 64, 63, 32, 31, 5, 4, 1};
+  std::vector<Packet> kept;
+  std::vector<Bytes> keptAs;
+  int commands = 0;
+  OrvNetwork::onCommand = [&](double main, double sub, Packet& p) {
+    ++commands;
+    const int32_t n = sizes[static_cast<size_t>(sub)];
+    const Bytes payload = Payload(n, static_cast<uint8_t>(main));
+    if (main < 16 && (n == 4 || n == 63 || n == 100)) {
+      // The first round keeps three packets as they come, each its own way.
+      Packet expected = Fresh(payload);
+      if (n == 4) {
+        kept.push_back(std::move(p));
+      } else if (n == 63) {
+        kept.push_back(p);
+      } else {
+        p.WriteByte(0xEE);
+        expected.WriteByte(0xEE);
+        kept.push_back(std::move(p));
+      }
+      keptAs.push_back(Storage(expected));
+      if (n != 63) return;
+    }
+    const Packet fresh = Fresh(payload);
+    EXPECT_EQ(p.ReadIndex(), 0);
+    EXPECT_EQ(p.WriteIndex(), n);
+    EXPECT_EQ(p.Capacity(), fresh.Capacity());
+    EXPECT_EQ(p.ReadByte(), payload[0]);
+    ASSERT_TRUE(p.Skip(n - 1));
+    EXPECT_EQ(p.ReadInt32(), 0) << "past the payload of " << n;
+    p.DecReadIdx(n + 4);
+    EXPECT_EQ(p.ReadBytes(p.Capacity()), Storage(fresh)) << n;
+    // Write over the whole capacity, where the next frame lies in the chunk.
+    while (p.WriteIndex() < p.Capacity()) p.WriteByte(0xEE);
+  };
+
+  for (int round = 0; round < 5; ++round) {
+    Bytes chunk;
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+      const auto main = static_cast<uint8_t>(round * 16 + i + 1);
+      const auto f = test::ServerFrame(main, static_cast<uint8_t>(i), Payload(sizes[i], main));
+      chunk.insert(chunk.end(), f.begin(), f.end());
+    }
+    // In two pieces cut inside a frame: its payload comes from the half kept
+    // in the receive buffer and the rest.
+    const auto cut = static_cast<long>(chunk.size() / 2 + static_cast<size_t>(round));
+    Feed(Bytes(chunk.begin(), chunk.begin() + cut));
+    Feed(Bytes(chunk.begin() + cut, chunk.end()));
+    OrvNetwork::PumpCommands();
+  }
+  EXPECT_EQ(commands, 5 * static_cast<int>(std::size(sizes)));
+  ASSERT_EQ(kept.size(), 3u);
+  for (size_t i = 0; i < kept.size(); ++i) {
+    EXPECT_EQ(kept[i].ReadIndex(), 0);
+    EXPECT_EQ(Storage(kept[i]), keptAs[i]) << i;
+  }
+}
+
 TEST_F(OrvNetworkTest, ShortAndOddLengthFields) {
   // Length 7: no payload; reads on it return their failure values.
   Feed(test::ServerFrame(2, 3, {}));
@@ -148,6 +228,33 @@ TEST_F(OrvNetworkTest, PumpLogsHandlerFailuresAndGoesOn) {
   Feed(test::ServerFrame(3, 0, {}));
   runFrames(1);
   EXPECT_EQ(OrvNetwork::PendingCommands(), 0u);
+}
+
+// A handler may set onCommand while it runs, even to nothing: the running
+// one finishes (its closure outlives the call), and the next command of the
+// same batch goes to whatever is set then.
+TEST_F(OrvNetworkTest, AHandlerSetDuringTheDispatchTakesTheNextCommand) {
+  std::vector<std::string> calls;
+  const auto second = [&](double main, double, Packet&) { calls.push_back("second " + std::to_string(int(main))); };
+  auto big = std::make_shared<std::string>("first");  // a capture the closure owns
+  OrvNetwork::onCommand = [&, big, second](double main, double, Packet&) {
+    OrvNetwork::onCommand = second;  // destroys the closure onCommand held, captures and all
+    calls.push_back(*big + " " + std::to_string(int(main)));
+  };
+  big.reset();
+  for (uint8_t main : {1, 2, 3}) Feed(test::ServerFrame(main, 0, {main}));
+  OrvNetwork::PumpCommands();
+  EXPECT_EQ(calls, (std::vector<std::string>{"first 1", "second 2", "second 3"}));
+
+  calls.clear();
+  OrvNetwork::onCommand = [&](double main, double, Packet&) {
+    calls.push_back("last " + std::to_string(int(main)));
+    OrvNetwork::onCommand = nullptr;
+  };
+  for (uint8_t main : {4, 5}) Feed(test::ServerFrame(main, 0, {main}));
+  OrvNetwork::PumpCommands();
+  EXPECT_EQ(calls, (std::vector<std::string>{"last 4"}));
+  EXPECT_FALSE(OrvNetwork::onCommand);
 }
 
 // The frames SendPacket puts on the wire, read back (un-scrambled) by a

@@ -119,8 +119,11 @@ TEST_F(OrvFacebookTest, LoginIsAnAuthorisationCodeFlowWithPkceAndTheListenerTake
   EXPECT_TRUE(OrvFacebook::isLoggedIn());
   EXPECT_EQ(OrvFacebook::accessToken(), kToken);
   EXPECT_EQ(OrvFacebook::userId(), "1001");
-  for (const auto& r : server_->Requests())
-    if (r.path == "/me") EXPECT_EQ(r.Header("Authorization"), std::string("Bearer ") + kToken);
+  for (const auto& r : server_->Requests()) {
+    if (r.path == "/me") {
+      EXPECT_EQ(r.Header("Authorization"), std::string("Bearer ") + kToken);
+    }
+  }
   for (const auto& rec : log().Records()) EXPECT_EQ(rec.message.find(kToken), std::string::npos) << rec.message;
 
   OrvFacebook::Logout();
@@ -196,8 +199,11 @@ TEST_F(OrvFacebookTest, ScriptsLogInAndReadTheGraph) {
     assert(Out[11] == 'requests:', Out[11])
     assert(OrvFacebook.PCIsLoggedIn == false and OrvFacebook.PCaccessToken == '')
   )");
-  for (const auto& r : server_->Requests())
-    if (r.path.rfind("/me", 0) == 0) EXPECT_EQ(r.Header("Authorization"), std::string("Bearer ") + kToken) << r.path;
+  for (const auto& r : server_->Requests()) {
+    if (r.path.rfind("/me", 0) == 0) {
+      EXPECT_EQ(r.Header("Authorization"), std::string("Bearer ") + kToken) << r.path;
+    }
+  }
 }
 
 TEST_F(OrvFacebookTest, InvitationsAndSharesGoThroughTheBrowser) {

@@ -313,7 +313,9 @@ TEST_F(PhotoServerTest, ABlankUploadAddressSwitchesPhotosOff) {
   PhotoEditor::CreateObject("  ", "", 5.0f, true);
   EXPECT_FALSE(PhotoEditor::HeadShotControler);
   EXPECT_FALSE(LuaHelper::CheckDefine("CustomizedHeadshot"));
-  EXPECT_NE(PhotoEditor::uploadAddress.find("/QDX//TW/BigHead"), std::string::npos);
+  // The default hosts of the settings, the path of the photo server once.
+  EXPECT_EQ(PhotoEditor::uploadAddress, "https://127.0.0.1/QDX//TW/BigHead");
+  EXPECT_EQ(PhotoEditor::downloadAddress, "https://127.0.0.1/QDX//TW/BigHead");
   int answers = 0;
   PhotoEditor::loadTexture("1", "5", "42", "3", [&](auto t) { answers += t ? 100 : 1; }, false);
   PhotoEditor::loadGameObjectTexture("1", "5", "42", 0, "3", nullptr, [&](auto, auto, auto t, auto) { answers += t ? 100 : 1; },

@@ -16,6 +16,10 @@
 #include "client/resources/CheckFile.h"
 #include "client/resources/OrvResource.h"
 #include "engine/platform/Application.h"
+#include "engine/core/GameObject.h"
+#include "luabind/LuaLooper.h"
+#include "luabind/State.h"
+#include "luabind/Value.h"
 #include "support/HttpTestServer.h"
 #include "support/TestEngine.h"
 
@@ -213,6 +217,49 @@ TEST_F(ResourceServerTest, VersionCheckTakesTheLastEntryAndLoadsTheConfiguration
   ASSERT_TRUE(pump([&] { return result != -1; }));
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(log().Contains(LogLevel::Error, "ResourceVersion Error"));
+  EXPECT_EQ(OrvResource::resourceVersion, "101");
+}
+
+TEST_F(ResourceServerTest, ScriptsStartTheVersionCheckAsARoutineAndWaitForIt) {
+  server().SetFile("/QDX/TW/ResourcePath_ANDROID.txt", R"([{"ExeVer":"1.5.0","DataVer":"101"}])");
+  orv::lua::State lua;
+  lua.Bind();
+  lua.Start();
+  orv::engine::GameObject::Create("Looper")->AddComponent<orv::lua::LuaLooper>()->SetState(&lua);
+  // A script routine starts the check on the resource component and waits
+  // for its end; by then the callback has had the result.
+  ASSERT_NO_THROW(lua.DoString(R"(
+    function Check()
+      Results, Seen = {}, nil
+      local routine = OrvResource.CheckVersionCoroutine(function(ok, login) Results[#Results + 1] = {ok, login} end,
+                                                        'login')
+      assert(not routine.isStarted)
+      local handle = OrvResource.instance:StartCoroutine(routine)
+      assert(routine.isStarted and not handle.isDone and #Results == 0, 'started, not run to its end at once')
+      local again, err = pcall(function() OrvResource.instance:StartCoroutine(routine) end)
+      assert(not again and err:find('not yet started'), err)
+      coroutine.start(function()
+        while not handle.isDone do coroutine.step() end
+        Seen = #Results == 1 and tostring(Results[1][1]) .. ' ' .. Results[1][2] or 'results: ' .. #Results
+      end)
+    end
+    function Probe() return Seen end
+    Unstarted = OrvResource.CheckVersionCoroutine(function() end)  -- dropped with the state
+  )", "=test"));
+  auto seen = [&] {
+    auto r = lua.CallResults("Probe");
+    return r && !r->empty() && (*r)[0].kind() == orv::lua::Value::Kind::String ? (*r)[0].asString() : std::string();
+  };
+  lua.Call("Check");
+  ASSERT_TRUE(pump([&] { return !seen().empty(); }));
+  EXPECT_EQ(seen(), "true login");
+  EXPECT_EQ(OrvResource::resourceVersion, "101");
+  EXPECT_EQ(server().RequestCount("/QDX/TW/101/Android/config.txt"), 0);  // a script's check stops there
+  // The server moved on: false, and the version stays.
+  server().SetFile("/QDX/TW/ResourcePath_ANDROID.txt", R"([{"ExeVer":"1.5.0","DataVer":"102"}])");
+  lua.Call("Check");
+  ASSERT_TRUE(pump([&] { return !seen().empty(); }));
+  EXPECT_EQ(seen(), "false login");
   EXPECT_EQ(OrvResource::resourceVersion, "101");
 }
 

@@ -277,10 +277,12 @@ TEST_F(LuaHostTest, TheApiReferenceInDocsIsTheOneTheClientWrites) {
   for (const auto& e : std::filesystem::directory_iterator(dir / "api")) written.insert(e.path().filename().string());
   for (const auto& e : std::filesystem::directory_iterator(committed)) kept.insert(e.path().filename().string());
   EXPECT_EQ(written, kept) << "run: orv-client --emit-api-docs docs/api";
-  for (const auto& name : written)
-    if (kept.count(name))
+  for (const auto& name : written) {
+    if (kept.count(name)) {
       EXPECT_EQ(test::ReadFile(dir / "api" / name), test::ReadFile(committed / name))
           << name << " is out of date; run: orv-client --emit-api-docs docs/api";
+    }
+  }
 }
 
 TEST_F(LuaHostTest, DeveloperRunCallsInitializeAndUpdate) {

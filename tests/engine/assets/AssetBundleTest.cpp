@@ -128,6 +128,16 @@ TEST_F(AssetBundleTest, DamagedFilesAreRefusedBeforeAnyAssetIsRead) {
   auto bundle = AssetBundle::LoadFromMemory(data, "d");
   ASSERT_TRUE(bundle);
   EXPECT_EQ(bundle->LoadAsset("a"), nullptr);
+
+  // A container that holds fewer or more bytes than its entry records fails
+  // too: the asset's buffer is never handed out partly written.
+  for (const uint8_t rawSize : {uint8_t{22}, uint8_t{24}}) {
+    auto sized = AssetBundle::LoadFromMemory(withCrc(patched(typeAt + 2 + 16, rawSize)), "s");
+    ASSERT_TRUE(sized) << int{rawSize};
+    EXPECT_EQ(sized->LoadAsset("a"), nullptr) << int{rawSize};
+    EXPECT_TRUE(log().Contains(LogLevel::Error, "data does not have its recorded size")) << int{rawSize};
+    sized->Unload(false);
+  }
 }
 
 TEST_F(AssetBundleTest, EntriesWithUnsafeNamesAreDroppedWithALine) {

@@ -73,7 +73,7 @@ class AudioTest : public EngineTest {
 };
 
 TEST_F(AudioTest, DecodesWavAndOggToTheDeviceFormat) {
-  auto wav = std::make_shared<AudioClip>("tone", Wav(Tone(440, 8000, 8000), 8000));
+  auto wav = std::make_shared<AudioClip>("tone", ByteBuffer(Wav(Tone(440, 8000, 8000), 8000)));
   EXPECT_EQ(wav->format(), AudioClip::Format::Wav);
   EXPECT_EQ(wav->frequency(), AudioMixer::kFrequency);
   EXPECT_EQ(wav->channels(), 2);
@@ -85,14 +85,14 @@ TEST_F(AudioTest, DecodesWavAndOggToTheDeviceFormat) {
   test::WriteFile(dir / "t.wav", std::string(bytes.begin(), bytes.end()));
   ASSERT_EQ(test::RunCommand("oggenc -Q -o '" + (dir / "t.ogg").string() + "' '" + (dir / "t.wav").string() + "'"), 0);
   const std::string oggBytes = test::ReadFile(dir / "t.ogg");
-  auto ogg = std::make_shared<AudioClip>("tone", std::vector<uint8_t>(oggBytes.begin(), oggBytes.end()));
+  auto ogg = std::make_shared<AudioClip>("tone", ByteBuffer(std::vector<uint8_t>(oggBytes.begin(), oggBytes.end())));
   EXPECT_EQ(ogg->format(), AudioClip::Format::Ogg);
   EXPECT_NEAR(ogg->length(), 0.5, 0.01);
   EXPECT_NEAR(Rms(ogg->pcm()->samples.data(), 20000, 2), 0.5 / std::sqrt(2.0), 0.03);
 }
 
 TEST_F(AudioTest, BytesThatAreNoSoundLogAndPlayNothing) {
-  auto clip = std::make_shared<AudioClip>("junk", std::vector<uint8_t>{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'});
+  auto clip = std::make_shared<AudioClip>("junk", ByteBuffer(std::vector<uint8_t>{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}));
   EXPECT_FALSE(clip->LoadAudioData());
   EXPECT_TRUE(log().Contains(LogLevel::Error, "AudioClip junk does not decode"));
   auto* src = Source(clip);
@@ -103,7 +103,7 @@ TEST_F(AudioTest, BytesThatAreNoSoundLogAndPlayNothing) {
   // decoder allocates what it claims.
   auto bytes = Wav(Tone(440, 8000, 100), 8000);
   for (int i = 40; i < 44; ++i) bytes[static_cast<size_t>(i)] = 0xFF;
-  auto huge = std::make_shared<AudioClip>("huge", bytes);
+  auto huge = std::make_shared<AudioClip>("huge", ByteBuffer(bytes));
   EXPECT_FALSE(huge->LoadAudioData());
   EXPECT_TRUE(log().Contains(LogLevel::Error, "AudioClip huge does not decode: a WAV chunk runs past the end"));
 }
@@ -189,7 +189,7 @@ TEST_F(AudioTest, OutputCaptureWritesWhatWasMixed) {
   Render(1000);
   ASSERT_TRUE(AudioMixer::Get().EndOutputCapture());
   const std::string file = test::ReadFile(dir / "out.wav");
-  auto back = std::make_shared<AudioClip>("out", std::vector<uint8_t>(file.begin(), file.end()));
+  auto back = std::make_shared<AudioClip>("out", ByteBuffer(std::vector<uint8_t>(file.begin(), file.end())));
   EXPECT_EQ(back->samples(), 1000);
   EXPECT_NEAR(back->pcm()->samples[10], 0.5f, 1e-3);
 }

@@ -49,12 +49,61 @@ struct Case {
   Kind kind;
   SDL_Color mod;
   SDL_Rect src;
-  SDL_Rect dst;  // w and h as src's
+  SDL_Rect dst;
   SDL_Rect clip;  // {0, 0, 0, 0}: none
 };
 
+constexpr int kTexW = 67, kTexH = 45, kW = 96, kH = 64;
+
+// Draws the case through SDL_RenderCopy and through [in] runs' copy (which
+// must accept it) over the same background, and counts the bytes that differ.
+template <typename Copy>
+void ExpectSameAsSdl(const Case& c, unsigned& seed, Copy copy, SDL_ScaleMode mode = SDL_ScaleModeNearest) {
+  SCOPED_TRACE(c.what);
+  const std::vector<uint8_t> picture = Picture(c.kind, kTexW, kTexH, seed++);
+  std::vector<uint8_t> background = Picture(Kind::Noise, kW, kH, seed++);
+
+  SDL_Surface* bySdl = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* byRuns = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_TRUE(bySdl && byRuns);
+  for (int y = 0; y < kH; ++y) {
+    std::memcpy(static_cast<uint8_t*>(bySdl->pixels) + y * bySdl->pitch, &background[y * kW * 4u], kW * 4u);
+    std::memcpy(static_cast<uint8_t*>(byRuns->pixels) + y * byRuns->pitch, &background[y * kW * 4u], kW * 4u);
+  }
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(bySdl);
+  ASSERT_NE(renderer, nullptr) << SDL_GetError();
+  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, kTexW, kTexH);
+  ASSERT_NE(texture, nullptr) << SDL_GetError();
+  SDL_UpdateTexture(texture, nullptr, picture.data(), kTexW * 4);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, mode);
+  SDL_SetTextureColorMod(texture, c.mod.r, c.mod.g, c.mod.b);
+  SDL_SetTextureAlphaMod(texture, c.mod.a);
+  const bool clipped = c.clip.w > 0;
+  if (clipped) SDL_RenderSetClipRect(renderer, &c.clip);
+  SDL_RenderCopy(renderer, texture, &c.src, &c.dst);
+  SDL_RenderFlush(renderer);
+
+  const RunBlitter runs(picture.data(), kTexW, kTexH, kTexW * 4);
+  const SDL_Rect whole{0, 0, kW, kH};
+  EXPECT_TRUE(copy(runs, c, byRuns, clipped ? c.clip : whole));
+
+  int differing = 0, first = -1;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW * 4; ++x) {
+      const uint8_t a = static_cast<uint8_t*>(bySdl->pixels)[y * bySdl->pitch + x];
+      const uint8_t b = static_cast<uint8_t*>(byRuns->pixels)[y * byRuns->pitch + x];
+      if (a != b && differing++ == 0) first = y * kW * 4 + x;
+    }
+  EXPECT_EQ(differing, 0) << "first differing byte " << first << " (pixel " << first / 4 % kW << ", "
+                          << first / 4 / kW << ", channel " << first % 4 << ")";
+  SDL_DestroyTexture(texture);
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(bySdl);
+  SDL_FreeSurface(byRuns);
+}
+
 TEST(RunBlitterTest, CopiesGiveExactlyWhatSdlsSoftwareRendererDraws) {
-  constexpr int kTexW = 67, kTexH = 45, kW = 96, kH = 64;
   const Case cases[] = {
       {"translucent, plain", Kind::Noise, {255, 255, 255, 255}, {0, 0, kTexW, kTexH}, {5, 7, kTexW, kTexH}, {}},
       {"sprite, plain, part of the sheet", Kind::Sprite, {255, 255, 255, 255}, {9, 3, 40, 30}, {30, 20, 40, 30}, {}},
@@ -70,50 +119,68 @@ TEST(RunBlitterTest, CopiesGiveExactlyWhatSdlsSoftwareRendererDraws) {
       {"clip outside the surface", Kind::Noise, {255, 255, 255, 255}, {0, 0, kTexW, kTexH}, {0, 0, kTexW, kTexH}, {100, 0, 8, 8}},
   };
   unsigned seed = 1;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::vector<uint8_t> picture = Picture(c.kind, kTexW, kTexH, seed++);
-    std::vector<uint8_t> background = Picture(Kind::Noise, kW, kH, seed++);
+  for (const Case& c : cases)
+    ExpectSameAsSdl(c, seed, [](const RunBlitter& runs, const Case& k, SDL_Surface* to, const SDL_Rect& clip) {
+      return runs.Blit(k.src, k.dst.x, k.dst.y, to, clip, k.mod);
+    });
+}
 
-    SDL_Surface* bySdl = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Surface* byRuns = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_TRUE(bySdl && byRuns);
-    for (int y = 0; y < kH; ++y) {
-      std::memcpy(static_cast<uint8_t*>(bySdl->pixels) + y * bySdl->pitch, &background[y * kW * 4u], kW * 4u);
-      std::memcpy(static_cast<uint8_t*>(byRuns->pixels) + y * byRuns->pitch, &background[y * kW * 4u], kW * 4u);
-    }
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(bySdl);
-    ASSERT_NE(renderer, nullptr) << SDL_GetError();
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, kTexW, kTexH);
-    ASSERT_NE(texture, nullptr) << SDL_GetError();
-    SDL_UpdateTexture(texture, nullptr, picture.data(), kTexW * 4);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureColorMod(texture, c.mod.r, c.mod.g, c.mod.b);
-    SDL_SetTextureAlphaMod(texture, c.mod.a);
-    const bool clipped = c.clip.w > 0;
-    if (clipped) SDL_RenderSetClipRect(renderer, &c.clip);
-    SDL_RenderCopy(renderer, texture, &c.src, &c.dst);
-    SDL_RenderFlush(renderer);
-
-    const RunBlitter runs(picture.data(), kTexW, kTexH, kTexW * 4);
-    const SDL_Rect whole{0, 0, kW, kH};
-    ASSERT_TRUE(runs.Blit(c.src, c.dst.x, c.dst.y, byRuns, clipped ? c.clip : whole, c.mod));
-
-    int differing = 0, first = -1;
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW * 4; ++x) {
-        const uint8_t a = static_cast<uint8_t*>(bySdl->pixels)[y * bySdl->pitch + x];
-        const uint8_t b = static_cast<uint8_t*>(byRuns->pixels)[y * byRuns->pitch + x];
-        if (a != b && differing++ == 0) first = y * kW * 4 + x;
-      }
-    EXPECT_EQ(differing, 0) << "first differing byte " << first << " (pixel " << first / 4 % kW << ", "
-                            << first / 4 / kW << ", channel " << first % 4 << ")";
-    SDL_DestroyTexture(texture);
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(bySdl);
-    SDL_FreeSurface(byRuns);
+// Stretched copies (a map camera draws sprites larger than their pixels):
+// inside the surface through SDL's scaling blitter, across its edges through
+// SDL's stretch and a 1:1 copy, larger and smaller, each way alone.
+TEST(RunBlitterTest, StretchedCopiesGiveExactlyWhatSdlsSoftwareRendererDraws) {
+  const SDL_Color plain{255, 255, 255, 255}, tinted{200, 100, 50, 255}, faded{255, 255, 255, 160},
+      both{10, 250, 128, 77};
+  const SDL_Rect all{0, 0, kTexW, kTexH};
+  const Case cases[] = {
+      {"sprite, 9/7 larger, plain", Kind::Sprite, plain, all, {4, 3, 86, 58}, {}},
+      {"translucent, 9/7 larger, plain", Kind::Noise, plain, all, {4, 3, 86, 58}, {}},
+      {"sprite, larger, tinted", Kind::Sprite, tinted, all, {1, 2, 90, 60}, {}},
+      {"translucent, larger, faded", Kind::Noise, faded, all, {0, 0, 96, 64}, {}},
+      {"sprite, smaller, tinted and faded", Kind::Sprite, both, all, {20, 10, 30, 21}, {}},
+      {"sprite, wider and flatter, part of the sheet", Kind::Sprite, plain, {9, 3, 40, 30}, {2, 30, 93, 12}, {}},
+      {"sprite, two pixels stretched", Kind::Sprite, plain, {33, 20, 2, 2}, {10, 10, 40, 30}, {}},
+      {"sprite, across the left and top edges", Kind::Sprite, plain, all, {-30, -11, 86, 58}, {}},
+      {"translucent, across the right edge", Kind::Noise, plain, all, {40, 2, 86, 58}, {}},
+      {"sprite, across the bottom edge, tinted", Kind::Sprite, tinted, all, {5, 30, 86, 58}, {}},
+      {"translucent, across the edges, faded and smaller", Kind::Noise, both, all, {-10, 40, 50, 33}, {}},
+      {"across an edge and cut by the clip", Kind::Sprite, plain, all, {-20, 20, 86, 58}, {5, 22, 40, 30}},
+      {"inside the clip", Kind::Sprite, plain, all, {10, 10, 50, 40}, {5, 5, 70, 50}},
+      {"outside the clip", Kind::Noise, plain, all, {10, 10, 50, 40}, {70, 0, 20, 8}},
+  };
+  // Bilinear stretches drawn often are kept as pictures: each case is drawn
+  // once afresh and once from the kept stretch.
+  const struct {
+    const char* what;
+    SDL_ScaleMode mode;
+    int drawnBefore;
+  } ways[] = {{"nearest", SDL_ScaleModeNearest, 0}, {"bilinear", SDL_ScaleModeLinear, 0},
+              {"bilinear, kept", SDL_ScaleModeLinear, 4}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.what);
+    unsigned seed = 40;
+    for (const Case& c : cases)
+      ExpectSameAsSdl(
+          c, seed,
+          [&way](const RunBlitter& runs, const Case& k, SDL_Surface* to, const SDL_Rect& clip) {
+            const bool smooth = way.mode == SDL_ScaleModeLinear;
+            SDL_Surface* scratch = SDL_CreateRGBSurfaceWithFormat(0, to->w, to->h, 32, SDL_PIXELFORMAT_RGBA32);
+            for (int i = 0; i < way.drawnBefore; ++i) runs.BlitScaled(k.src, k.dst, scratch, clip, k.mod, smooth);
+            SDL_FreeSurface(scratch);
+            return runs.BlitScaled(k.src, k.dst, to, clip, k.mod, smooth);
+          },
+          way.mode);
   }
+  // Where SDL cuts a stretched copy to the clip itself, the copy is left to it.
+  const RunBlitter runs(Picture(Kind::Sprite, kTexW, kTexH, 7).data(), kTexW, kTexH, kTexW * 4);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_NE(surface, nullptr);
+  for (const bool smooth : {false, true}) {
+    EXPECT_FALSE(runs.BlitScaled(all, {10, 10, 50, 40}, surface, {20, 20, 50, 30}, plain, smooth));
+    EXPECT_FALSE(runs.BlitScaled({60, 0, 20, 10}, {0, 0, 40, 20}, surface, {0, 0, kW, kH}, plain, smooth));
+  }
+  EXPECT_FALSE(runs.BlitScaled({33, 20, 1, 1}, {10, 10, 40, 30}, surface, {0, 0, kW, kH}, plain, true));
+  SDL_FreeSurface(surface);
 }
 
 // Rows given new pixels (as after an upload of a block) must leave the runs
@@ -149,6 +216,34 @@ TEST(RunBlitterTest, RefreshedRowsBlitAsAPictureMadeAfresh) {
     SDL_FreeSurface(a);
     SDL_FreeSurface(b);
   }
+}
+
+// A stretch is kept for the next draw at the same size; new pixels (an
+// upload of rows) must not draw the old stretch.
+TEST(RunBlitterTest, AKeptStretchFollowsNewPixels) {
+  constexpr int kPw = 41, kPh = 17;
+  const std::vector<uint8_t> before = Picture(Kind::Sprite, kPw, kPh, 11), after = Picture(Kind::Noise, kPw, kPh, 12);
+  const SDL_Rect whole{0, 0, kPw, kPh}, dst{3, 2, 53, 22}, screen{0, 0, 64, 32};
+  auto draw = [&](const RunBlitter& runs) {
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(out, nullptr, 0x80406020u);
+    EXPECT_TRUE(runs.BlitScaled(whole, dst, out, screen, {255, 255, 255, 255}, true));
+    std::vector<uint8_t> bytes(static_cast<uint8_t*>(out->pixels), static_cast<uint8_t*>(out->pixels) + out->pitch * 32);
+    SDL_FreeSurface(out);
+    return bytes;
+  };
+  // Drawn afresh (straight onto the surface) at first, then from the kept stretch.
+  auto drawOften = [&](const RunBlitter& runs, const std::vector<uint8_t>& expected) {
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(draw(runs), expected) << "draw " << i;
+  };
+  RunBlitter kept(before.data(), kPw, kPh, kPw * 4);
+  drawOften(kept, draw(RunBlitter(before.data(), kPw, kPh, kPw * 4)));
+  kept.Refresh(&after[static_cast<size_t>(5) * kPw * 4], kPw * 4, 5, 9);
+  std::vector<uint8_t> mixed = before;
+  std::memcpy(&mixed[static_cast<size_t>(5) * kPw * 4], &after[static_cast<size_t>(5) * kPw * 4], 4u * kPw * 4);
+  drawOften(kept, draw(RunBlitter(mixed.data(), kPw, kPh, kPw * 4)));
+  kept.Assign(after.data(), kPw, kPh, kPw * 4);
+  drawOften(kept, draw(RunBlitter(after.data(), kPw, kPh, kPw * 4)));
 }
 
 // Every blend the copies can meet, pixel by pixel, against SDL's own blit of

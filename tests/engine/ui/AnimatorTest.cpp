@@ -138,7 +138,7 @@ TEST_F(AnimatorTest, InvalidControllersAreRefusedWithTheirName) {
 
 TEST_F(AnimatorTest, TemplatesNameTheControllerByItsTextAsset) {
   const std::string json = kWindow;
-  auto text = std::make_shared<TextAsset>("window_anim", std::vector<uint8_t>(json.begin(), json.end()));
+  auto text = std::make_shared<TextAsset>("window_anim", ByteBuffer(std::vector<uint8_t>(json.begin(), json.end())));
   ObjectTemplate tpl("win", R"({"objects": [{"id": 1, "parent": 0, "fields": {"name": "W"},
       "transform": {"id": 2, "type": "Transform", "fields": {}},
       "components": [{"id": 3, "type": "Animator", "fields": {"controller": {"asset": "window_anim"}, "speed": 2}}]}]})",

@@ -133,7 +133,9 @@ TEST_F(LoopScrollTest, ReversedListsStartAtTheBottomAndRefillRebindsEveryCell) {
   list->RefreshCells();
   for (const auto& c : list->cells()) {
     auto* cell = c->gameObject()->GetComponent<IndexCell>();
-    if (cell->index >= 0 && c->gameObject()->activeSelf()) EXPECT_EQ(cell->binds, binds[cell->index] + 1);
+    if (cell->index >= 0 && c->gameObject()->activeSelf()) {
+      EXPECT_EQ(cell->binds, binds[cell->index] + 1);
+    }
   }
 }
 

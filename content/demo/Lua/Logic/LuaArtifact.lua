@@ -11,7 +11,9 @@ local Media = require("Logic/Demo/Media")
 local Map = require("Logic/Demo/Map")
 local Widgets = require("Logic/Demo/Widgets")
 local Roles = require("Logic/Demo/Roles")
+local Npcs = require("Logic/Demo/Npcs")
 local Platform = require("Logic/Demo/Platform")
+local Crowd = require("Logic/Demo/Crowd")
 
 LuaArtifact = LuaArtifact or {}
 
@@ -98,6 +100,8 @@ function LuaArtifact.Initialize()
   local folder = "TW/" .. OrvResource.resourceVersion .. "/BasePackage/"
   OrvResource.DownLoadUpdateUrl(folder, "BasePackageList.txt", true, false, nil, "", OnBasePackage, { "the base package" })
   Roles.Start()
+  Npcs.Start()
+  Crowd.Start()
   Characters.Start()
   Platform.Start()
 end

@@ -29,7 +29,8 @@ local function NewDisplay(name, kind, mode, x, y)
   return show
 end
 
-local function Dress(show)
+-- The walker's layers: body, tunic and hat.
+function Characters.Dress(show)
   show:SetManPicDataFile(1, 0, "man/body.pic")
   show:SetManPicDataFile(1, 1, "man/tunic.pic")
   show:SetManPicDataFile(1, 2, "man/hat.pic")
@@ -41,12 +42,12 @@ local function Build()
   for column, mode in ipairs(MODES) do
     local x = COLUMN_X[column]
     local walker = NewDisplay(mode .. " walker", Kind.eRole_Kind_Role, mode, x - 0.6, -0.7)
-    Dress(walker)
+    Characters.Dress(walker)
     walker:Role3dSetAct(Act.Action_Walk)
     shows[#shows + 1] = { show = walker, turns = true }
 
     local rider = NewDisplay(mode .. " rider", Kind.eRole_Kind_Role, mode, x + 0.55, -0.7)
-    Dress(rider)
+    Characters.Dress(rider)
     rider:Role3dSetAct(Act.Action_Walk)
     rider:Red3dSetDir(eDirection.right_under)
     rider:SetMoveToolAct(Act.Action_SIT)

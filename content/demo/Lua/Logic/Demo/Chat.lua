@@ -4,7 +4,11 @@
 -- drawn by scripts/draw-chat-emoji (both in the bundle demo_chat). A click
 -- on a link reaches Text.OnClickUrl, which logs it. The player's own line
 -- goes to the game server as command 6/1 and comes back as 6/2 (the demo
--- server echoes it), like any chat line from outside.
+-- server echoes it), like any chat line from outside. The player types it
+-- in the input line at the bottom of the panel (a click there opens the
+-- chat, Return sends); when the demo plays itself it sends a line of its own.
+local Play = require("Logic/Demo/Play")
+
 local Chat = {}
 
 local LINE_WIDTH = 494
@@ -19,15 +23,14 @@ local function Link(target, shown)
   return "<url=" .. target .. "><color=#66ccff>" .. shown .. "</color></url>"
 end
 
--- NPC talk and players' lines, shown in turn (and again from the top).
+-- The system's and the other players' lines, shown in turn (and again from
+-- the top). The NPCs' talk comes from the story tables (Npcs.lua).
 local TALK = {
   "<color=#a0a0b0>[系統 System]</color> <b>Welcome</b> to the demo! <size=20>大</size>字, <i>italic</i>, "
     .. "中文與 English 混排，自動換行。",
-  "<color=#ffcc66>商人 Merchant</color>: 歡迎光臨！Fresh goods today " .. Emoji(1, "smile", 1),
   "<color=#88ddff>小明</color>: Look what I found: " .. Link("item:12", "[Sword of Dawn]") .. " " .. Emoji(2, "wink", 3),
   "<color=#ff99cc>Lily</color>: 好漂亮！" .. Emoji(3, "heart", 4) .. " Meet me at " .. Link("map:plaza", "the plaza"),
   "<color=#b0ff90>狐狸 Fox</color>: <i>yips happily</i> " .. Emoji(4, "laugh", 2),
-  "<color=#ffcc66>商人 Merchant</color>: The " .. Link("item:12", "[Sword of Dawn]") .. "? 只要 300 金幣。",
 }
 
 local linesRoot
@@ -96,15 +99,39 @@ local function DecorateTitle(panel)
   dots.interval = 0.4
 end
 
+-- The input line: a click gives it the keyboard (the chat opens), Return
+-- sends what was typed and empties it; the line keeps the keyboard for the
+-- next one (Return ends the edit, then takes it up again: no new opening).
+local function WatchInput(panel)
+  local field = panel.transform:Find("ChatPanel/Say").gameObject:GetComponent("InputField")
+  local open, sent = false, 0  -- sent: frames in which the send's own retake is expected
+  UpdateBeat:Add(function()
+    if field.isFocused and not open and sent == 0 then Play.Mark("chat opened") end
+    sent = field.isFocused and 0 or math.max(0, sent - 1)
+    open = field.isFocused
+  end)
+  field:AddEndEditListener(function(text)
+    if text == "" then return end
+    if Say(text) then
+      Play.Mark("chat sent " .. text)
+      sent = 2
+      field.text = ""
+    else
+      Debug.LogWarning("Demo: not connected, the chat line stays in the input line")
+    end
+  end)
+end
+
 local function OnPanel(name, template)
   if not template then return end
   local panel = template:Instantiate()
   linesRoot = panel.transform:Find("ChatPanel/Lines")
   DecorateTitle(panel)
+  WatchInput(panel)
   Debug.Log("Demo: chat panel " .. name .. " open")
   coroutine.start(function()
     for _ = 1, 3 do Talk() end
-    local said = false
+    local said = Play.handsOff  -- a player says their own lines
     while true do
       coroutine.wait(1.6)
       if not said then said = Say(MY_LINE) end
@@ -112,6 +139,15 @@ local function OnPanel(name, template)
     end
   end)
 end
+
+-- A line from elsewhere (an NPC's talk): false while the panel is not open.
+function Chat.AddLine(markup)
+  if not linesRoot then return false end
+  AddLine(markup)
+  return true
+end
+
+function Chat.IsOpen() return linesRoot ~= nil end
 
 -- Clicking a link in a chat line.
 function Text.OnClickUrl(target, position)

@@ -2,6 +2,8 @@
 -- server publishes in "TW/GameServer.txt", logs in, and reads the answer with
 -- the Packet readers. What the server says is logged (and so shown by the
 -- in-game log viewer).
+local Play = require("Logic/Demo/Play")
+
 local GameServer = {}
 
 local account = "newcomer"
@@ -32,7 +34,9 @@ local function OnLoginAnswer(packet)
   Debug.Log("Demo: the game server answers (" .. result .. "): " .. greeting)
   Debug.Log(string.format("Demo: server %d, game clock year %d month %d day %d %02d:%02d", ServerData.ServerNo,
     ServerData.GameYear, ServerData.GameMonth, ServerData.GameDay, ServerData.GameHour, ServerData.GameMin))
-  -- A move target, as the roles send it: two uint16 map-pixel coordinates.
+  -- A move target, as the roles send it: two uint16 map-pixel coordinates
+  -- (not when a player drives the demo: then the player's walks send them).
+  if Play.handsOff then return end
   local move = Packet.sendPacket
   move:Clear()
   move:AddUshort(300)

@@ -4,8 +4,11 @@
 --
 -- The window opens with its show animation; its "Log in" button closes it
 -- with the hide animation (in a run without a display the script clicks it
--- itself, a moment after the window opened); once it has gone, the top bar
--- slides in at the top right and stays.
+-- itself, a moment after the window opened, unless the run is driven by real
+-- input: Play.handsOff); once it has gone, the top bar slides in at the top
+-- right and stays.
+local Play = require("Logic/Demo/Play")
+
 local Login = {}
 
 local window, topBar
@@ -33,6 +36,7 @@ local function ShowTopBar(name, template)
 end
 
 local function OnLogIn(hub)
+  Play.Mark("login clicked")
   Debug.Log("Login: \"Log in\" clicked, closing the window with its animation")
   window.onVisible = function(visible)
     if visible then return end
@@ -62,7 +66,7 @@ local function OnWindow(name, template)
   hub:SetListener(4, OnLogIn)
   window:Open({ by = "boot" })
   Debug.Log("Login: window open at the centre, waiting for \"Log in\"")
-  if not os.getenv("DISPLAY") and not os.getenv("WAYLAND_DISPLAY") then
+  if not Play.handsOff and not os.getenv("DISPLAY") and not os.getenv("WAYLAND_DISPLAY") then
     -- No one to click: press and release the button after a moment.
     Tween.Float(0, 1, 0.8, nil):OnComplete(function()
       Debug.Log("Login: no display, clicking \"Log in\" from the script")

@@ -6,7 +6,11 @@
 --
 -- The player (role 0) starts on the path left of the L-shaped wall; a click
 -- on the map walks it there (the camera follows). Without a pointer (the
--- headless run) a scripted click walks it round the wall to the pond.
+-- headless run) a scripted click walks it round the wall to the pond, unless
+-- the run is driven by real input (Play.handsOff). Stopping on the event
+-- door (just below its portal) triggers it.
+local Play = require("Logic/Demo/Play")
+
 local Map = {}
 
 local MAP_ID, DOOR_MAP = "1001", 1001
@@ -80,7 +84,9 @@ local function OnLoaded()
     m.MainCamera.transform.position.y))
   Log("event doors: " .. m.MapEventDoor.DoorCount)
   MakeTouchArea(m.MainCamera)
-  state, clickAt = "running", Time.time
+  Play.WatchDoors(m.MapEventDoor)
+  state = "running"
+  if not Play.handsOff then clickAt = Time.time end
 end
 
 local function Begin()

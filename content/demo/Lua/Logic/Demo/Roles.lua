@@ -1,8 +1,8 @@
 -- The demo's characters as roles on the map: the player's own character
 -- (role 0, walks where a click on the map sends it; the camera follows it),
--- another player (role 1, moved by the game server: command 4/5), the
--- merchant and the fox as an NPC and a pet, dressed with the picture files
--- once Characters.lua has fetched them.
+-- another player (role 1, moved by the game server: command 4/5) and the
+-- fox as a pet, dressed with the picture files once Characters.lua has
+-- fetched them. The NPCs come from the story tables (Npcs.lua).
 --
 -- Roles.Start runs before the map starts (Map.lua takes role 0 as the main
 -- role, places it and sends it walking with its scripted click) and adds
@@ -12,6 +12,7 @@
 -- every role; until then this module drives the two updates itself.
 local GameServer = require("Logic/Demo/GameServer")
 local Characters = require("Logic/Demo/Characters")
+local Play = require("Logic/Demo/Play")
 
 local Roles = {}
 
@@ -20,13 +21,8 @@ local OTHER_ID = 2002
 local PLAYER_ID = 1001
 local MAP_LAYER = 8  -- the layer the map camera draws (Map.lua)
 
--- Map pixels on map 1001: where the other player stands when the map
--- arrives, and where the NPCs stand when the story tables give no place.
+-- Map pixels on map 1001: where the other player stands when the map arrives.
 local OTHER_START = { 1560, 700 }
-local NPCS = {
-  { slot = 0, id = 2, picture = "man/merchant.pic", at = { 860, 640 }, dir = eDirection.right_under },
-  { slot = 1, id = 3, picture = "man/merchant.pic", at = { 1300, 930 }, dir = eDirection.left_under },
-}
 local PETS = {
   { slot = 0, id = 1, picture = "man/fox.pic", dress = "man/collar.pic", at = { 1030, 830 } },
 }
@@ -50,15 +46,6 @@ local function Dress(show, rides)
   show:FixManShowPos()
 end
 
--- The NPC places the story tables give (NpcSceneX, NpcSceneY of each record
--- of "Client_Npc"), when they are loaded.
-local function StoryNpcPlace(i)
-  if not Event_Data.initialized then return nil end
-  local ok, npc = Event_Data.GetNpcData(i + 1)
-  if ok and npc and npc.NpcSceneX > 0 then return { npc.NpcSceneX, npc.NpcSceneY } end
-  return nil
-end
-
 local function Place()
   manager:SetRolePos(1, OTHER_START[1], OTHER_START[2])
   manager:Red3dSetDir(1, eDirection.left_under)
@@ -66,30 +53,10 @@ local function Place()
   Debug.Log(string.format("Demo: roles on map %s: the player and another player", MapManager.MapID))
 end
 
--- The NPCs stand where the story tables put them (their own places when the
--- tables did not come).
-local function PlaceNpcs()
-  local fromTables = 0
-  for i, n in ipairs(NPCS) do
-    local at = StoryNpcPlace(i - 1)
-    if at then fromTables = fromTables + 1 end
-    at = at or n.at
-    manager:NpcSetPos(n.slot, at[1], at[2])
-  end
-  Debug.Log(string.format("Demo: %d NPCs placed, %d of them from the story tables", #NPCS, fromTables))
-end
-
 -- The pictures are in: dress everyone.
 local function Build()
   Dress(manager:Get_ManPic_Role_Show(Kind.eRole_Kind_Role, 0), false)
   Dress(manager:Get_ManPic_Role_Show(Kind.eRole_Kind_Role, 1), true)
-  for _, n in ipairs(NPCS) do
-    local npc = manager:GetNpc(n.slot)
-    npc:SetMainID(n.id)
-    npc:SetNpcId(n.id, false)
-    npc:GetManPicShow():SetManPicDataFile(4, 0, n.picture)
-    npc:Red3dSetDir(n.dir)
-  end
   for _, p in ipairs(PETS) do
     local pet = manager:GetPet(p.slot)
     pet:SetMainID(p.id)
@@ -97,7 +64,7 @@ local function Build()
     pet:GetManPicShow():SetManPicDataFile(4, 0, p.picture)
     pet:GetManPicShow():SetManPicDataFile(5, 0, p.dress)
   end
-  Debug.Log("Demo: " .. manager.RoleArrayCount .. " player roles, NPCs and pets dressed")
+  Debug.Log("Demo: " .. manager.RoleArrayCount .. " player roles and the pets dressed")
 end
 
 -- 4/5 from the game server: another player walks to a map pixel. A move
@@ -108,6 +75,7 @@ local function MoveOther(id, x, y)
   if idx < 0 then return end
   manager:RoleStartMove(idx, x, y, false)
   Debug.Log(string.format("Demo: the game server moves player %d to (%d, %d)", id, x, y))
+  Play.Mark("other player moved")
 end
 
 local function OnOtherMove(packet)
@@ -125,9 +93,7 @@ function Roles.Start()
     manager:CreateManPicShow()
     manager:SetManPicShowToRole(i, i)
   end
-  manager:GetRole(0):SetStopMoveCallBack(function(what)
-    Debug.Log("Demo: the player arrived (" .. what .. ")")
-  end, { "scripted click" })
+  Play.WatchPlayer(manager:GetRole(0))
   GameServer.On(4, 5, OnOtherMove)
   UpdateBeat:Add(function() Roles.Update(Time.deltaTime) end)
   Characters.OnReady(Build)
@@ -144,7 +110,6 @@ function Roles.Update(dt)
       -- Map.lua loads the map once the story tables are in (or it gave up on them).
       placed = true
       Place()
-      PlaceNpcs()
       Characters.Hide()
       for id, at in pairs(pending) do MoveOther(id, at[1], at[2]) end
       pending = {}
