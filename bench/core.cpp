@@ -4,11 +4,17 @@
 // Both benchmarks run 10,000 concurrent routines of the same body (kSteps
 // steps, each handing back "next frame") from creation to their end:
 //   Scheduler: Coroutines::Start for each, then engine frames until every
-//              task has ended (the engine resumes the driving routines, they
-//              step the tasks, the tasks end, notify and leave the list).
+//              task has ended (the scheduler's routine steps its tasks from
+//              its array once a frame, the tasks end, notify and leave the
+//              list).
 //   PlainLoop: the same routines created and resumed with MoveNext, one pass
 //              over all of them per "frame", until every one is done.
 // At the end the program prints Scheduler / PlainLoop as the overhead ratio.
+// The machine may be busy: compare the two interleaved, with repetitions
+// (--benchmark_repetitions=10 --benchmark_enable_random_interleaving=true).
+// glibc's heap trimming moves the reference (its routines' frames are freed
+// at the top of the heap each iteration); measure also without it:
+// GLIBC_TUNABLES=glibc.malloc.trim_threshold=1073741824.
 //
 // Engine core, each with its reference in the same run:
 //   SetActiveOwnedRoutines/n: SetActive(false) on a parent of n children,

@@ -1,11 +1,24 @@
 // SPDX-License-Identifier: MIT
-// The scheduler's driving routine, the task list and event parking.
+// The scheduler's driving of its tasks, the task list and event parking.
 //
-// One thing differs from a naive reading of "start the driving routine, then
-// list the record": the engine runs a routine's first step inside
-// StartCoroutine, so a task that ends in its first step would be unlisted
-// before it was listed and then stay in the list for ever. The record is
-// therefore listed first and driven second.
+// A task's first step runs inside Start, so a task that ends in it would be
+// unlisted before it was listed and then stay in the list for ever: the
+// record is therefore listed first and stepped second.
+//
+// Driving. The engine resumes its own routines in three passes per frame
+// (after each fixed step, after Update, at the end of the frame), each over
+// its own list in the order the routines joined it. The scheduler keeps its
+// tasks the same way, in three arrays of its own, and walks each array from
+// one engine routine of its own, started on its component when the array
+// first gets a task. So among themselves the tasks resume exactly as if each
+// were an engine routine: a wait of the same point keeps the task's place,
+// a wait of another point moves it to the end of that array, a task that
+// joins an array during that array's pass (started, continued or moved
+// there) is not resumed by that pass, and each wait is over exactly when the
+// engine's is (RoutineRunner::Over). Relative to other engine routines, all
+// the tasks of a pass resume where the scheduler's routine for it is listed.
+// A pass reads one contiguous array of records, with no engine routine, no
+// owner bookkeeping and no listing per task.
 #include "client/core/Coroutines.h"
 
 #include <random>
@@ -26,20 +39,27 @@ using engine::Time;
 using engine::Wait;
 
 engine::Handle<Coroutines> Coroutines::m_Instance;
+Coroutines* Coroutines::current_ = nullptr;
 
 namespace {
 
-// Records of ended tasks are kept for the next ones, so that a burst of tasks
-// costs no heap allocation per task once a burst of that size has run, and
-// takes no fresh pages from the kernel. Each scheduler tick gives back half
-// of what the last frame left unused, so an idle scheduler holds none after a
-// few frames. Used by the thread that first took a record (the main thread);
-// on any other thread records come from and go to the heap directly.
+// Records of ended tasks (and their handles' states) are kept for the next
+// ones, so that a burst of tasks costs no heap allocation per task once a
+// burst of that size has run, and takes no fresh pages from the kernel. Each
+// scheduler tick gives back half of what the last frame left unused, so an
+// idle scheduler holds none after a few frames. Used by the thread that first
+// took a block (the main thread); on any other thread blocks come from and go
+// to the heap directly.
 class RecordStore {
  public:
-  static RecordStore& Get() {
-    static RecordStore* store = new RecordStore;  // never destroyed: records may outlive static destruction
-    return *store;
+  enum Which { Records = 0, Handles = 1, Count = 2 };
+  static RecordStore& Get(int which) {
+    // Never destroyed: records may outlive static destruction.
+    static RecordStore* stores[Count] = {new RecordStore, new RecordStore};
+    return *stores[which];
+  }
+  static void TickAll() {
+    for (int w = 0; w < Count; ++w) Get(w).Tick();
   }
   void* Take(size_t bytes) {
     if (Mine(bytes) && !free_.empty()) {
@@ -83,16 +103,20 @@ class RecordStore {
   std::thread::id owner_;
 };
 
-template <class T>
+template <class T, int Which>
 struct RecordAllocator {
   using value_type = T;
+  template <class U>
+  struct rebind {
+    using other = RecordAllocator<U, Which>;
+  };
   RecordAllocator() = default;
   template <class U>
-  RecordAllocator(const RecordAllocator<U>&) {}  // NOLINT: rebinding converts implicitly
-  T* allocate(size_t n) { return static_cast<T*>(RecordStore::Get().Take(n * sizeof(T))); }
-  void deallocate(T* p, size_t n) { RecordStore::Get().Give(p, n * sizeof(T)); }
+  RecordAllocator(const RecordAllocator<U, Which>&) {}  // NOLINT: rebinding converts implicitly
+  T* allocate(size_t n) { return static_cast<T*>(RecordStore::Get(Which).Take(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) { RecordStore::Get(Which).Give(p, n * sizeof(T)); }
   template <class U>
-  bool operator==(const RecordAllocator<U>&) const {
+  bool operator==(const RecordAllocator<U, Which>&) const {
     return true;
   }
 };
@@ -119,7 +143,8 @@ const char* ToString(Coroutines::ENotifyCause cause) {
 // ---- CoroutineInfo ---------------------------------------------------------
 
 Coroutines::CoroutineInfo::~CoroutineInfo() {
-  // An ended task's routine ended with the step that ended it.
+  if (driver_) Release(*this);
+  // An ended task's handle reads as done already.
   if (coroutine && !ended) engine::RoutineRunner::Stop(coroutine);
 }
 
@@ -137,9 +162,16 @@ Coroutines::ExecuteResult Coroutines::CoroutineInfo::Execute() {
   return r;
 }
 
-Coroutines::EExecuteState Coroutines::CoroutineInfo::ExecuteInto(Wait& out) {
-  out = Wait{};
-  lastExecuteTime = Time::time();
+Coroutines::EExecuteState Coroutines::CoroutineInfo::ExecuteInto(Wait& out) { return ExecuteInto(out, Time::time()); }
+
+Coroutines::EExecuteState Coroutines::CoroutineInfo::ExecuteInto(Wait& out, double now) { return Advance(out, now); }
+
+inline Coroutines::EExecuteState Coroutines::CoroutineInfo::Advance(Wait& out, double now) {
+  // What was handed back last goes before the step. A next-frame value holds
+  // nothing (the common case, spared the reset), and every path below leaves
+  // one unless it hands the step's value over.
+  if (!out.isNextFrame()) out = Wait{};
+  lastExecuteTime = now;
   if (!currentEnumerator.valid() && !enumeratorStack.empty()) {
     currentEnumerator = std::move(enumeratorStack.back());
     enumeratorStack.pop_back();
@@ -209,14 +241,16 @@ bool Coroutines::CoroutineList::Exist(const CoroutineInfoPtr& info) const {
 
 void Coroutines::CoroutineList::Remove(const CoroutineInfoPtr& info) {
   if (!Exist(info)) return;
-  const auto slot = static_cast<size_t>(info->index);
+  CoroutineInfo* record = info.get();  // `info` may be a reference into the array
+  const auto slot = static_cast<size_t>(record->index);
   const auto last = static_cast<size_t>(count - 1);
-  // Move the last first and clear its slot, then unlist the record: this order
-  // also holds when the record is the last one.
-  coroutineInfos[slot] = coroutineInfos[last];
-  coroutineInfos[slot]->index = static_cast<int32_t>(slot);
-  coroutineInfos[last].reset();
-  info->index = -1;
+  // Moved, not copied: each reference count changes once at most.
+  CoroutineInfoPtr taken = std::move(coroutineInfos[slot]);
+  if (slot != last) {
+    coroutineInfos[slot] = std::move(coroutineInfos[last]);
+    coroutineInfos[slot]->index = static_cast<int32_t>(slot);
+  }
+  record->index = -1;
   --count;
 }
 
@@ -245,31 +279,57 @@ void Coroutines::CoroutineEvent::ContinueAll() { Continue(pendingCount()); }
 
 // ---- Coroutines ------------------------------------------------------------
 
-Coroutines::Coroutines() = default;
-Coroutines::~Coroutines() = default;
+Coroutines::Coroutines() {
+  for (int p = 0; p < engine::RoutineRunner::PhaseCount; ++p) phases_[p].phase = static_cast<Phase>(p);
+}
+
+Coroutines::~Coroutines() {
+  // The records may outlive the scheduler (their holders keep them): none
+  // may point back at it.
+  for (PhaseList& list : phases_) ReleaseList(list);
+}
 
 Coroutines* Coroutines::instance() {
-  if (Coroutines* c = m_Instance.get()) return c;
+  // The cached instance spares m_Instance's lock on every call; it is the
+  // same object (both are set together, and it is cleared when it goes).
+  if (current_ && !current_->IsDestroyed()) return current_;
+  if (Coroutines* c = m_Instance.get()) return current_ = c;
   engine::GameObject* go = engine::GameObject::Create("Coroutines");
   engine::Engine::Get().DontDestroyOnLoad(go);
   auto* c = go->AddComponent<Coroutines>();
   m_Instance = c;  // Awake has set it already when the object is active; this covers an inactive parent
+  current_ = c;
   return c;
 }
 
-void Coroutines::Awake() { m_Instance = this; }
+void Coroutines::Awake() {
+  m_Instance = this;
+  current_ = this;
+}
 
 void Coroutines::Start() { elapsedTime = Time::realtimeSinceStartup(); }
 
 void Coroutines::Update() {
-  RecordStore::Get().Tick();
+  RecordStore::TickAll();
+  // A routine of ours stopped by someone else (StopAllCoroutines on this
+  // component): the tasks it drove are let go, as their own would have been.
+  for (PhaseList& list : phases_)
+    if (!list.tasks.empty() && list.driver.IsDone()) ReleaseList(list);
   elapsedTime = Time::realtimeSinceStartup();
   overTime = false;
   executeAdj = fpsGap > 0 && Time::deltaTime() > fpsGap;
 }
 
+// Deactivating the scheduler's object stops its routines, and so the driving
+// of every task it drives; they are let go here, right before.
+void Coroutines::OnDisable() {
+  if (!gameObject() || !gameObject()->activeInHierarchy()) ReleaseAll();
+}
+
 void Coroutines::OnDestroy() {
+  ReleaseAll();
   if (m_Instance.get() == this) m_Instance.reset();
+  if (current_ == this) current_ = nullptr;
 }
 
 Coroutines::CoroutineInfoPtr Coroutines::Start(Routine enumerator) {
@@ -292,7 +352,7 @@ Coroutines::CoroutineInfoPtr Coroutines::Start(Routine enumerator, CoroutineNoti
 Coroutines::CoroutineInfoPtr Coroutines::Start(Routine enumerator, CoroutineNotify notifyHandler, const void* sender,
                                                double timeOut) {
   Coroutines* self = instance();
-  auto info = std::allocate_shared<CoroutineInfo>(RecordAllocator<CoroutineInfo>{});
+  auto info = std::allocate_shared<CoroutineInfo>(RecordAllocator<CoroutineInfo, RecordStore::Records>{});
   info->currentEnumerator = std::move(enumerator);
   info->notifyHandler = std::move(notifyHandler);
   info->sender = sender;
@@ -304,18 +364,199 @@ Coroutines::CoroutineInfoPtr Coroutines::Start(Routine enumerator, CoroutineNoti
 }
 
 void Coroutines::Launch(const CoroutineInfoPtr& info) {
-  // The driving routine is a step function: one engine resumption steps the
-  // task directly, with no coroutine frame of its own in between.
-  engine::Coroutine c = StartCoroutine(engine::RoutineStep::Unowned(&Coroutines::StepTask, info.get()));
-  // The first step already ran. A task that parked in it has no driving
-  // routine until it is continued, so it keeps its handle cleared.
-  if (c.IsDone() && !info->ended) return;
-  info->coroutine = std::move(c);
+  CoroutineInfo& task = *info;
+  // Continuing a task that is driven already: one driving at a time.
+  if (task.driver_) Release(task);
+  const bool more = GuardedStep(task, Time::time());
+  // A task that parked in its first step (or whose step failed outside its
+  // routine) is not driven and keeps its handle cleared until it is
+  // continued; one that ended gets a handle that reads as done.
+  if (!more && !task.ended) return;
+  auto state =
+      std::allocate_shared<engine::CoroutineState>(RecordAllocator<engine::CoroutineState, RecordStore::Handles>{});
+  state->done = !more;
+  task.coroutine = engine::Coroutine(std::move(state));
+  if (!more) return;
+  const engine::RoutineRunner& runner = engine::Engine::Get().routines();
+  MarkWait(task, Time::frameCount(), runner.fixedSteps());
+  Join(task, engine::RoutineRunner::PhaseOf(task.wait_), runner);
 }
 
 void Coroutines::ResumeCoroutine(const CoroutineInfoPtr& coroutinInfo) {
   if (!coroutinInfo) return;
   instance()->Launch(coroutinInfo);
+}
+
+// ---- Driving ---------------------------------------------------------------
+
+namespace {
+// The Frame pass's driver waits for nothing: it runs in every pass it is
+// listed before (a next-frame wait would skip the pass of the frame in which
+// it was started, where tasks with an operation or handle wait that is
+// already over must resume).
+class AlwaysOver final : public engine::AsyncOperation {
+ public:
+  bool isDone() const override { return true; }
+};
+
+Wait DriverWait(engine::RoutineRunner::Phase phase) {
+  static const auto always = std::make_shared<AlwaysOver>();
+  switch (phase) {
+    case engine::RoutineRunner::Fixed: return engine::WaitForFixedUpdate{};
+    case engine::RoutineRunner::EndOfFrame: return engine::WaitForEndOfFrame{};
+    default: return Wait(always);
+  }
+}
+
+constexpr size_t kPrefetchAhead = 4;
+}  // namespace
+
+inline void Coroutines::MarkWait(CoroutineInfo& task, int frame, long fixedStep) {
+  task.yieldFrame_ = frame;
+  task.yieldFixedStep_ = fixedStep;
+  const Wait::Kind kind = task.wait_.kind();
+  if (kind == Wait::Kind::Seconds || kind == Wait::Kind::SecondsRealtime)
+    task.deadline_ = engine::RoutineRunner::DeadlineOf(task.wait_);
+}
+
+void Coroutines::Join(CoroutineInfo& task, Phase phase, const engine::RoutineRunner& runner) {
+  PhaseList& list = phases_[phase];
+  if (list.driver.IsDone()) {
+    // Its routine was stopped (StopAllCoroutines on this component, the
+    // engine shutting down): the tasks it drove are let go, as their own
+    // routines would have been.
+    ReleaseList(list);
+    list.primed = false;
+    list.driver = StartCoroutine(engine::RoutineStep::Unowned(&Coroutines::DriverStep, &list));
+  }
+  task.driver_ = this;
+  task.phase_ = phase;
+  task.slot_ = static_cast<int32_t>(list.tasks.size());
+  task.listedPass_ = runner.passes(phase);
+  list.tasks.push_back(&task);
+}
+
+void Coroutines::Release(CoroutineInfo& task) {
+  if (Coroutines* d = task.driver_) {
+    auto& tasks = d->phases_[task.phase_].tasks;
+    if (task.slot_ >= 0 && static_cast<size_t>(task.slot_) < tasks.size() && tasks[task.slot_] == &task)
+      tasks[task.slot_] = nullptr;
+  }
+  task.driver_ = nullptr;
+  task.slot_ = -1;
+  if (task.coroutine) task.coroutine.state()->done = true;
+}
+
+void Coroutines::ReleaseList(PhaseList& list) {
+  if (list.tasks.empty()) return;
+  ++list.releases;
+  // Taken first: releasing touches no array then.
+  std::vector<CoroutineInfo*> tasks = std::exchange(list.tasks, {});
+  for (CoroutineInfo* t : tasks) {
+    if (!t) continue;
+    t->driver_ = nullptr;
+    Release(*t);
+  }
+}
+
+void Coroutines::ReleaseAll() {
+  for (PhaseList& list : phases_) ReleaseList(list);
+}
+
+bool Coroutines::DriverStep(engine::Component* owner, void* phaseList, Wait& next) {
+  auto& list = *static_cast<PhaseList*>(phaseList);
+  if (list.primed) static_cast<Coroutines*>(owner)->RunPass(list);
+  list.primed = true;
+  next = DriverWait(list.phase);
+  return true;
+}
+
+inline bool Coroutines::GuardedStep(CoroutineInfo& task, double now) {
+  try {
+    return DriveStep(task, now);
+  } catch (const std::exception& e) {
+    Log::Exception(e);
+  } catch (...) {
+    Log::Exception(std::string_view("unknown exception in a coroutine step"));
+  }
+  Release(task);
+  return false;
+}
+
+// Flattened: a pass is the scheduler's inner loop, and the calls it makes per
+// task (the step, the end) are its own.
+__attribute__((flatten)) void Coroutines::RunPass(PhaseList& list) {
+  const engine::RoutineRunner& runner = engine::Engine::Get().routines();
+  const Phase phase = list.phase;
+  const uint64_t pass = runner.passes(phase);
+  const int frame = Time::frameCount();
+  const long fixedStep = runner.fixedSteps();
+  const double now = Time::time();  // game time, which no step changes
+  const uint64_t releases = list.releases;
+  std::vector<CoroutineInfo*>& tasks = list.tasks;
+  // Tasks that join during the pass are appended (and read below, but not
+  // stepped); the ones that stay are compacted to the front as we go, each
+  // taking its new slot.
+  size_t keep = 0;
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    // The records are scattered over the heap and a pass is bound by memory
+    // latency: ask for a record ahead, and for what its step reads first (its
+    // handle and its routine's frame) once that record has arrived.
+    if (i + 2 * kPrefetchAhead < tasks.size()) {
+      if (const CoroutineInfo* ahead = tasks[i + 2 * kPrefetchAhead]) {
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
+        __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 128);
+      }
+    }
+    if (i + kPrefetchAhead < tasks.size()) {
+      if (const CoroutineInfo* ahead = tasks[i + kPrefetchAhead]) {
+        __builtin_prefetch(ahead->coroutine.state().get());
+        __builtin_prefetch(ahead->currentEnumerator.address());
+      }
+    }
+    CoroutineInfo* task = tasks[i];
+    if (!task) continue;  // its record went
+    const Wait& w = task->wait_;
+    if (task->listedPass_ < pass &&
+        (w.isNextFrame() ? frame > task->yieldFrame_
+                         : engine::RoutineRunner::Over(w, phase, frame, fixedStep, task->yieldFrame_,
+                                                       task->yieldFixedStep_, task->deadline_))) {
+      bool more = false;
+      if (task->coroutine.state()->done) {  // a driven task always has its handle
+        Release(*task);  // its handle was stopped from outside: no more steps
+      } else {
+        more = GuardedStep(*task, now);
+      }
+      // The step let this array's tasks go (it deactivated the scheduler),
+      // or stopped this routine (its component's StopAllCoroutines): the
+      // array is not ours to walk any more.
+      if (list.releases != releases) return;
+      if (list.driver.state()->done) {  // it runs, so it is there
+        ReleaseList(list);
+        return;
+      }
+      if (!more) continue;  // ended or parked: already out of the array
+      MarkWait(*task, frame, fixedStep);
+      const Phase next = task->wait_.isNextFrame() ? Phase::Frame : engine::RoutineRunner::PhaseOf(task->wait_);
+      if (next != phase) {
+        tasks[i] = nullptr;
+        Join(*task, next, runner);  // to the end of that array (never this one)
+        continue;
+      }
+    }
+    if (keep != i) {
+      tasks[keep] = task;
+      tasks[i] = nullptr;
+      task->slot_ = static_cast<int32_t>(keep);
+    }
+    ++keep;
+  }
+  tasks.resize(keep);
+  // A burst (a thousand loads at once) leaves a long array behind: give its
+  // memory back once it is mostly empty. The factor keeps this rare.
+  if ((tasks.capacity() > 256 && tasks.size() < tasks.capacity() / 8) || (tasks.empty() && tasks.capacity() > 0))
+    tasks.shrink_to_fit();
 }
 
 int32_t Coroutines::coroutineCount() { return instance()->coroutineList.count; }
@@ -362,40 +603,42 @@ bool Coroutines::NeedDelay(CoroutineInfo& info) {
   return info.delay < DrawDelay();
 }
 
-// The driving routine holds no reference to its record: the record keeps the
-// routine's handle (`coroutine`), and a reference back would keep a
-// never-ending task alive after the scheduler is gone. While the task runs,
-// the task list (or the event it is parked on) owns the record, and a record
-// that goes stops its driving routine first (~CoroutineInfo), so a step never
-// sees a freed record.
-bool Coroutines::StepTask(engine::Component* owner, void* record, Wait& next) {
-  return static_cast<Coroutines*>(owner)->DriveStep(*static_cast<CoroutineInfo*>(record), next);
-}
-
-// An owning pointer to the record is taken only on the rare paths that keep
-// or hand it on (the end and the parking), not on every step.
-bool Coroutines::DriveStep(CoroutineInfo& task, Wait& next) {
+// The array that drives a task holds no reference to its record: a
+// reference there would keep a never-ending task alive after the scheduler
+// is gone. While the task runs, the task list (or the event it is parked on)
+// owns the record, and a record that goes leaves the array first
+// (~CoroutineInfo), so a pass never sees a freed record. An owning pointer
+// to the record is taken only on the rare paths that keep or hand it on (the
+// end and the parking), not on every step.
+inline bool Coroutines::DriveStep(CoroutineInfo& task, double now) {
+  Wait& next = task.wait_;
   ENotifyCause cause = ENotifyCause::Break;
   if (task.stopped) {
     // cause stays Break
-  } else if (task.timeout > 0 && Time::time() > task.timeout) {
+  } else if (task.timeout > 0 && now > task.timeout) {
     cause = ENotifyCause::TimeOut;
   } else if ((executeAdj || overTime) && NeedDelay(task)) {  // NeedDelay is false with neither
     ++task.delay;
     next = Wait{};
     return true;
   } else {
-    switch (task.ExecuteInto(next)) {
+    switch (task.Advance(next, now)) {
       case EExecuteState::Continue: return true;
-      case EExecuteState::Pending:
-        if (auto ev = next.objectAs<CoroutineEvent>()) ev->Pending(task.shared_from_this());
+      case EExecuteState::Pending: {
+        auto ev = next.objectAs<CoroutineEvent>();
         next = Wait{};
+        // No notification, stays listed; its handle reads as done, and it
+        // gets a new one when it is continued.
+        Release(task);
         task.coroutine = engine::Coroutine{};
-        return false;  // no notification, stays listed
+        if (ev) ev->Pending(task.shared_from_this());
+        return false;
+      }
       case EExecuteState::Break: cause = ENotifyCause::Ok; break;
       case EExecuteState::Error: cause = ENotifyCause::Error; break;
     }
   }
+  next = Wait{};
   End(task.shared_from_this(), cause);
   return false;
 }
@@ -414,6 +657,8 @@ void Coroutines::End(const CoroutineInfoPtr& info, ENotifyCause cause) {
   }
   // The notification may have started or ended other tasks: look the record up again.
   coroutineList.Remove(info);
+  // Notified and unlisted: now its handle reads as done.
+  Release(*info);
   // The task's routines are done with: release their frames (and what they
   // hold, such as an unfinished temporary file) now, not with the last handle.
   info->currentEnumerator = Routine{};

@@ -15,11 +15,13 @@
 //   - an optional per-frame cost budget (SetCostTimeLimit) that postpones
 //     steps when the game runs slower than a target frame rate.
 //
-// Each task is driven by one engine routine running on the scheduler's
-// component; that driving routine steps the task's routine once per
-// resumption and hands the step's wait value to the engine. Stop requests and
-// time-outs are seen at the next resumption only: a task waiting on an engine
-// wait ends when the wait is over, a parked task when it is continued.
+// The scheduler drives its tasks itself: it keeps them in one array per
+// point of the frame at which they resume (after a fixed step, after Update,
+// at the end of the frame), and one engine routine of its own per point walks
+// that array once per pass, stepping each task whose wait is over, in the
+// order the tasks were listed (docs/FRAME.md). Stop requests and time-outs
+// are seen at the next resumption only: a task waiting on an engine wait ends
+// when the wait is over, a parked task when it is continued.
 //
 // Main thread only. Work finishing on another thread reaches the scheduler by
 // being handed to the main thread first.
@@ -35,6 +37,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "engine/core/RoutineRunner.h"
 
 namespace orv {
 
@@ -69,23 +72,43 @@ class Coroutines final : public engine::Component {
     CoroutineInfo() = default;
     CoroutineInfo(const CoroutineInfo&) = delete;
     CoroutineInfo& operator=(const CoroutineInfo&) = delete;
-    // Stops the driving routine, which steps this record without holding it.
+    // Leaves the scheduler's array that drives it (which does not hold it),
+    // and its handle reads as done.
     ~CoroutineInfo();
 
-    // The fields every step reads come first.
-    bool stopped = false;                          // stop requested
-    bool ended = false;                            // finished, whatever the cause
-    uint8_t delay = 0;                             // postponements in a row by the cost budget
-    int32_t index = -1;                            // position in the task list; -1 when not listed
-    double timeout = 0;                            // [Unit: seconds of game time] absolute deadline; 0 = none
-    double lastExecuteTime = 0;                    // [Unit: seconds of game time] time of the last step
-    engine::Routine currentEnumerator;             // absent between a nested end and the outer's resumption
+   private:
+    friend class Coroutines;
+    // Where the scheduler drives the task, and what it waits for there. The
+    // fields a pass over its array reads come first, in the first three
+    // cache lines of the record.
+    Coroutines* driver_ = nullptr;  // the scheduler whose array holds it; null when not driven
+    int32_t slot_ = -1;             // its position in that array
+    uint8_t phase_ = 0;             // which array (engine::RoutineRunner::Phase)
+    int yieldFrame_ = 0;            // frame in which the wait was handed back
+    uint64_t listedPass_ = 0;       // the array's engine pass count when it joined; later passes resume it
+
+   public:
+    bool stopped = false;               // stop requested
+    bool ended = false;                 // finished, whatever the cause
+    uint8_t delay = 0;                  // postponements in a row by the cost budget
+    int32_t index = -1;                 // position in the task list; -1 when not listed
+    double timeout = 0;                 // [Unit: seconds of game time] absolute deadline; 0 = none
+    double lastExecuteTime = 0;         // [Unit: seconds of game time] time of the last step
+    engine::Routine currentEnumerator;  // absent between a nested end and the outer's resumption
+    // The handle of the task's driving now. Hand it back from another
+    // routine to wait for the task's end: it reads as done once the task has
+    // ended (or parks, or its driving is stopped). Empty while it is parked.
+    engine::Coroutine coroutine;
+
+   private:
+    engine::Wait wait_;
+    long yieldFixedStep_ = 0;  // fixed steps done when the wait was handed back
+    double deadline_ = 0;      // of a wait of seconds
+
+   public:
     std::vector<engine::Routine> enumeratorStack;  // outer routines waiting for a nested one (top = back)
     CoroutineNotify notifyHandler;                 // the task's own end notification (may be empty)
     double startTime = 0;                          // [Unit: seconds of game time] time of Start
-    // The engine routine driving this task now. Hand it back from another
-    // routine to wait for the task's end. Empty while the task is parked.
-    engine::Coroutine coroutine;
     const void* sender = nullptr;  // owner tag for StopCoroutine(sender); compared by address
     std::string errorMessage;      // message of the exception that ended the task with Error
 
@@ -103,6 +126,14 @@ class Coroutines final : public engine::Component {
     // The same, handing the value straight to `current` (the scheduler's own
     // step, which spares moving it through a result).
     EExecuteState ExecuteInto(engine::Wait& current);
+    EExecuteState ExecuteInto(engine::Wait& current, double now);  // `now`: Time::time()
+
+   private:
+    // The body of ExecuteInto; inline, so that the scheduler's pass steps a
+    // task without a call of its own (defined in Coroutines.cpp, its one user).
+    inline EExecuteState Advance(engine::Wait& current, double now);
+
+   public:
   };
 
   // Dense array of the listed tasks: entries 0..count-1 are listed and each
@@ -174,7 +205,7 @@ class Coroutines final : public engine::Component {
   // [in] fps: target frames per second. [in] maxCost: seconds of real time
   // that task steps may use per frame after a slow frame.
   static void SetCostTimeLimit(float fps, float maxCost);
-  // Starts a new driving routine for an existing record (used by CoroutineEvent).
+  // Drives an existing record again, stepping it at once (used by CoroutineEvent).
   static void ResumeCoroutine(const CoroutineInfoPtr& coroutinInfo);
 
   // Scheduler-wide end notification, for tasks without their own.
@@ -184,6 +215,7 @@ class Coroutines final : public engine::Component {
   void Awake() override;
   void Start() override;
   void Update() override;
+  void OnDisable() override;
   void OnDestroy() override;
 
   // State of the scheduler (read by tests and tools).
@@ -196,12 +228,41 @@ class Coroutines final : public engine::Component {
   CoroutineNotify notifyHandler;
 
  private:
+  using Phase = engine::RoutineRunner::Phase;
+  // The tasks resumed at one point of the frame, and the engine routine that
+  // walks them there.
+  struct PhaseList {
+    std::vector<CoroutineInfo*> tasks;  // in the order they joined; a record that goes leaves a null
+    engine::Coroutine driver;
+    Phase phase = Phase::Frame;
+    bool primed = false;    // the driver's first step (inside its start) steps no task
+    uint64_t releases = 0;  // grows when its tasks are let go: a pass under way stops walking
+  };
+
   static engine::Handle<Coroutines> m_Instance;
-  static bool StepTask(engine::Component* owner, void* record, engine::Wait& next);
-  bool DriveStep(CoroutineInfo& task, engine::Wait& next);
+  static Coroutines* current_;  // m_Instance, unlocked
+  static bool DriverStep(engine::Component* owner, void* phaseList, engine::Wait& next);
+  void RunPass(PhaseList& list);
+  // One step of a driven task; false when it is no longer driven (ended,
+  // parked). Leaves the next wait in `task.wait_`.
+  inline bool DriveStep(CoroutineInfo& task, double now);  // `now`: Time::time()
+  // DriveStep for the first step (inside Start or Continue), with what a
+  // failing engine step does: logged, and the task no longer driven.
+  inline bool GuardedStep(CoroutineInfo& task, double now);
+  // After a step that wants more: notes when its wait was handed back.
+  inline void MarkWait(CoroutineInfo& task, int frame, long fixedStep);
+  void Join(CoroutineInfo& task, Phase phase, const engine::RoutineRunner& runner);
+  // (The inline members are defined in Coroutines.cpp, their one user.)
+  // The task is no longer driven: out of its array, its handle done.
+  static void Release(CoroutineInfo& task);
+  // Every driven task is let go (the scheduler's own routines were stopped).
+  void ReleaseAll();
+  void ReleaseList(PhaseList& list);
   void Launch(const CoroutineInfoPtr& info);
   bool NeedDelay(CoroutineInfo& info);
   void End(const CoroutineInfoPtr& info, ENotifyCause cause);
+
+  PhaseList phases_[engine::RoutineRunner::PhaseCount];
 };
 
 using CoroutineInfo = Coroutines::CoroutineInfo;

@@ -28,14 +28,25 @@ class Resampler {
   int toRate() const { return to_; }
 
  private:
-  float At(double t) const;  // filtered value at input time t (samples)
+  float Next();              // the next output sample (its input is in history_)
+  double Time() const;       // input time of the next output sample (samples)
+  double Weight(double d) const;
   int from_, to_;
   double step_;      // input samples per output sample
   double cutoff_;    // fraction of the input Nyquist frequency
   std::vector<float> history_;  // input samples still needed by the filter
   int64_t historyStart_ = 0;    // input index of history_[0]
   int64_t inputCount_ = 0;      // input samples seen
-  double next_ = 0;             // input time of the next output sample
+  // The next output's input time: whole_ + phase_ / phases_, stepping by
+  // fromStep_ / phases_ (from / to in lowest terms).
+  int64_t whole_ = 0;
+  int phase_ = 0, phases_ = 1, fromStep_ = 1;
+  // The filter's weights per phase: for input samples whole_ + first, ...
+  struct Phase {
+    int first = 0;
+    std::vector<float> weights;
+  };
+  std::vector<Phase> table_;  // empty: computed per output sample
 };
 
 }  // namespace orv::engine

@@ -55,6 +55,8 @@ class Routine {
   bool valid() const { return static_cast<bool>(h_); }
   explicit operator bool() const { return valid(); }
   bool done() const { return !h_ || h_.done(); }
+  // The routine's frame (for prefetching); null when there is none.
+  const void* address() const { return h_ ? h_.address() : nullptr; }
 
  private:
   void Destroy() {

@@ -128,8 +128,8 @@ void RoutineRunner::Step(CoroutineState& state, int now) {
   s->yieldFrame = now;
   s->yieldFixedStep = fixedSteps_;
   switch (s->wait.kind()) {
-    case Wait::Kind::Seconds: s->resumeAt = Time::time() + s->wait.seconds(); break;
-    case Wait::Kind::SecondsRealtime: s->resumeAt = Time::realtimeSinceStartup() + s->wait.seconds(); break;
+    case Wait::Kind::Seconds:
+    case Wait::Kind::SecondsRealtime: s->resumeAt = DeadlineOf(s->wait); break;
     case Wait::Kind::Nested: {
       // The nested routine starts now, as if started by this one, and this one
       // waits for its end. It lives through its parent (a stop of the parent
@@ -144,23 +144,38 @@ void RoutineRunner::Step(CoroutineState& state, int now) {
   }
 }
 
-bool RoutineRunner::Ready(CoroutineState& s, Phase phase, int frame, long fixedStep) const {
-  switch (s.wait.kind()) {
-    case Wait::Kind::FixedUpdate: return phase == Fixed && fixedStep > s.yieldFixedStep;
+double RoutineRunner::DeadlineOf(const Wait& w) {
+  switch (w.kind()) {
+    case Wait::Kind::Seconds: return Time::time() + w.seconds();
+    case Wait::Kind::SecondsRealtime: return Time::realtimeSinceStartup() + w.seconds();
+    default: return 0;
+  }
+}
+
+bool RoutineRunner::Over(const Wait& w, Phase phase, int frame, long fixedStep, int yieldFrame, long yieldFixedStep,
+                         double deadline) {
+  switch (w.kind()) {
+    case Wait::Kind::FixedUpdate: return phase == Fixed && fixedStep > yieldFixedStep;
     case Wait::Kind::EndOfFrame: return phase == EndOfFrame;
     case Wait::Kind::NextFrame:
-    case Wait::Kind::Object: return frame > s.yieldFrame;
-    case Wait::Kind::Seconds: return Time::time() >= s.resumeAt && frame > s.yieldFrame;
-    case Wait::Kind::SecondsRealtime: return Time::realtimeSinceStartup() >= s.resumeAt && frame > s.yieldFrame;
-    case Wait::Kind::Until: return frame > s.yieldFrame && (!s.wait.until() || s.wait.until()());
-    case Wait::Kind::Nested: return !s.child || s.child->done;
-    case Wait::Kind::Handle: return s.wait.handle().IsDone();
-    case Wait::Kind::Operation: return !s.wait.operation() || s.wait.operation()->isDone();
+    case Wait::Kind::Object: return frame > yieldFrame;
+    case Wait::Kind::Seconds: return Time::time() >= deadline && frame > yieldFrame;
+    case Wait::Kind::SecondsRealtime: return Time::realtimeSinceStartup() >= deadline && frame > yieldFrame;
+    case Wait::Kind::Until: return frame > yieldFrame && (!w.until() || w.until()());
+    case Wait::Kind::Nested: return true;
+    case Wait::Kind::Handle: return w.handle().IsDone();
+    case Wait::Kind::Operation: return !w.operation() || w.operation()->isDone();
   }
   return false;
 }
 
+bool RoutineRunner::Ready(CoroutineState& s, Phase phase, int frame, long fixedStep) const {
+  if (s.wait.kind() == Wait::Kind::Nested) return !s.child || s.child->done;
+  return Over(s.wait, phase, frame, fixedStep, s.yieldFrame, s.yieldFixedStep, s.resumeAt);
+}
+
 void RoutineRunner::Resume(Phase phase, int frame, long fixedStep) {
+  ++passes_[phase];
   auto& list = lists_[phase];
   // Resuming may start routines (appended to a list): those already ran
   // their first step, so only the ones listed before this pass are looked

@@ -66,9 +66,28 @@ class RoutineRunner {
   // Routines listed and not yet swept (stopped ones go at their phase's next pass).
   size_t count() const;
 
- private:
+  // The points of a frame at which routines are resumed (docs/FRAME.md).
   enum Phase : uint8_t { Fixed = 0, Frame = 1, EndOfFrame = 2, PhaseCount = 3 };
+  // The phase whose pass resumes a routine that handed back `w`.
   static Phase PhaseOf(const Wait& w);
+
+  // For drivers that keep routines of their own (the client's scheduler),
+  // so that they wait exactly as the routines listed here do.
+  // When a wait of seconds handed back now is over (0 for other waits).
+  static double DeadlineOf(const Wait& w);
+  // Whether `w`, handed back in frame `yieldFrame` after fixed step
+  // `yieldFixedStep` with deadline `deadline`, is over in this pass of
+  // `phase`. A nested routine is not among them (its parent tests it).
+  static bool Over(const Wait& w, Phase phase, int frame, long fixedStep, int yieldFrame, long yieldFixedStep,
+                   double deadline);
+  // The fixed steps done so far (what a WaitForFixedUpdate handed back now
+  // is compared with).
+  long fixedSteps() const { return fixedSteps_; }
+  // The passes of `phase` begun so far; the pass now running, if any, is
+  // the last of them. A routine listed during a pass is not resumed by it.
+  uint64_t passes(Phase phase) const { return passes_[phase]; }
+
+ private:
   // `now` is Time::frameCount(), read once by the caller.
   void Step(CoroutineState& s, int now);
   bool Ready(CoroutineState& s, Phase phase, int frame, long fixedStep) const;
@@ -80,6 +99,7 @@ class RoutineRunner {
 
   std::vector<std::shared_ptr<CoroutineState>> lists_[PhaseCount];
   long fixedSteps_ = 0;
+  uint64_t passes_[PhaseCount] = {};
 };
 
 }  // namespace orv::engine

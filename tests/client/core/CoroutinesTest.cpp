@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -439,5 +441,118 @@ TEST_F(CoroutinesTest, ARecordThatGoesWhileItsTaskRunsStopsItsDrivingRoutine) {
   EXPECT_TRUE(driver.IsDone());
   runFrames(2);
   EXPECT_EQ(steps, 2);
+}
+}  // namespace
+
+// The order in which tasks resume within a frame, and against the frame's
+// own calls: the scheduler drives its tasks itself, so these pin down that
+// they wait and are ordered as engine routines are.
+namespace {
+using engine::WaitForEndOfFrame;
+using engine::WaitForFixedUpdate;
+
+// Writes the frame's calls into the trace: "F" for its first fixed step,
+// "U" for Update, "L" for LateUpdate.
+struct FrameProbe : engine::Component {
+  std::vector<std::string>* trace = nullptr;
+  std::function<void()> onUpdate;
+  bool withFixed = true;
+  int fixedFrame = -1;
+  void FixedUpdate() override {
+    if (withFixed && fixedFrame != Time::frameCount()) trace->push_back("F");
+    fixedFrame = Time::frameCount();
+  }
+  void Update() override {
+    trace->push_back("U");
+    if (onUpdate) std::exchange(onUpdate, nullptr)();
+  }
+  void LateUpdate() override { trace->push_back("L"); }
+};
+
+struct DoneOperation : engine::AsyncOperation {
+  bool isDone() const override { return true; }
+};
+
+Routine Mark(std::vector<std::string>& trace, std::string name, engine::Wait first) {
+  trace.push_back(name);
+  co_yield std::move(first);
+  trace.push_back(name + "+");
+  co_yield nullptr;
+  trace.push_back(name);
+}
+
+TEST_F(CoroutinesTest, TasksResumeWhereTheirWaitBelongsInTheOrderTheyWereListed) {
+  std::vector<std::string> trace;
+  auto* probe = engine::GameObject::Create("probe")->AddComponent<FrameProbe>();
+  probe->trace = &trace;
+  runFrames(1);
+  trace.clear();
+  Coroutines::Start(Mark(trace, "A", nullptr));
+  Coroutines::Start(Mark(trace, "B", WaitForEndOfFrame{}));
+  Coroutines::Start(Mark(trace, "C", WaitForFixedUpdate{}));
+  Coroutines::Start(Mark(trace, "D", std::make_shared<DoneOperation>()));
+  auto x = Coroutines::Start(Mark(trace, "X", nullptr), [&](const Coroutines::CoroutineInfoPtr& info, Cause) {
+    trace.push_back(info->coroutine.IsDone() ? "X ended, handle done" : "X ended");
+  });
+  Coroutines::Start([](std::vector<std::string>& t, engine::Coroutine h) -> Routine {
+    co_yield h;
+    t.push_back(h.IsDone() ? "E after X" : "E too early");
+  }(trace, x->coroutine));
+  runFrames(2);
+  // A fixed-step wait resumes after the fixed step, an end-of-frame wait
+  // after LateUpdate, the rest after Update. A task that comes back from
+  // another point joins the end (C, then B). A task's handle reads as done
+  // after its notification, and a task listed after it that waits on the
+  // handle resumes in the same pass.
+  EXPECT_EQ(trace, (std::vector<std::string>{"A", "B", "C", "D", "X",                                        //
+                                             "F", "C+", "U", "A+", "D+", "X+", "L", "B+",                   //
+                                             "F", "U", "A", "D", "X", "X ended", "E after X", "C", "B", "L"}))
+      << ::testing::PrintToString(trace);
+}
+
+TEST_F(CoroutinesTest, ATaskIsNotResumedByThePassDuringWhichItJoined) {
+  std::vector<std::string> trace;
+  auto* probe = engine::GameObject::Create("probe")->AddComponent<FrameProbe>();
+  probe->trace = &trace;
+  probe->withFixed = false;
+  // The first task of all, started in Update: its operation is over, so it
+  // resumes in this very frame.
+  probe->onUpdate = [&] { Coroutines::Start(Mark(trace, "U-started", std::make_shared<DoneOperation>())); };
+  runFrames(1);
+  EXPECT_EQ(trace, (std::vector<std::string>{"U", "U-started", "U-started+", "L"}));
+  trace.clear();
+  // Started by a task's step, in the pass: its operation is over as well,
+  // but the pass it joined during does not resume it.
+  Coroutines::Start([](std::vector<std::string>& t) -> Routine {
+    co_yield nullptr;
+    Coroutines::Start(Mark(t, "inner", std::make_shared<DoneOperation>()));
+  }(trace));
+  runFrames(2);
+  EXPECT_EQ(trace, (std::vector<std::string>{"U", "U-started", "inner", "L", "U", "inner+", "L"}));
+}
+
+TEST_F(CoroutinesTest, DeactivatingTheSchedulerInAStepEndsTheDrivingOfEveryTask) {
+  std::map<std::string, int> steps;
+  auto counting = [](int& n, bool deactivate) -> Routine {
+    for (;;) {
+      if (++n == 2 && deactivate) Coroutines::instance()->gameObject()->SetActive(false);
+      co_yield nullptr;
+    }
+  };
+  auto a = Coroutines::Start(counting(steps["a"], false));
+  auto b = Coroutines::Start(counting(steps["b"], true));
+  auto c = Coroutines::Start(counting(steps["c"], false));
+  runFrames(3);
+  EXPECT_EQ(steps, (std::map<std::string, int>{{"a", 2}, {"b", 2}, {"c", 1}})) << "c comes after b in that pass";
+  for (const auto& t : {a, b, c}) {
+    EXPECT_TRUE(t->coroutine.IsDone());
+    EXPECT_FALSE(t->ended);
+    EXPECT_TRUE(Coroutines::Exist(t)) << "they stay listed";
+  }
+  Coroutines::instance()->gameObject()->SetActive(true);
+  auto d = Coroutines::Start(counting(steps["d"], false));
+  runFrames(2);
+  EXPECT_EQ(steps["d"], 3);
+  EXPECT_EQ(steps["a"] + steps["b"] + steps["c"], 5);
 }
 }  // namespace

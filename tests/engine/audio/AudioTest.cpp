@@ -200,8 +200,10 @@ TEST(ResamplerTest, KeepsSpeechBandAndRemovesWhatTheTargetCannotCarry) {
     double hz;
     double gain;  // expected output RMS / input RMS
   };
+  // 44101 -> 8000 has 8000 phases of 373 weights: too many to keep, so
+  // the filter is computed per sample there.
   for (const Case& c : {Case{48000, 8000, 1000, 1.0}, Case{22050, 8000, 3000, 1.0}, Case{44100, 8000, 6000, 0.0},
-                        Case{8000, 48000, 1000, 1.0}}) {
+                        Case{8000, 48000, 1000, 1.0}, Case{44101, 8000, 1000, 1.0}}) {
     const auto in = Tone(c.hz, c.from, c.from);  // one second
     // Fed in uneven pieces, as a device delivers them.
     Resampler r(c.from, c.to);
