@@ -95,9 +95,10 @@ class RunBlitter {
   std::vector<Run> runs_;
   std::vector<Run> fresh_;          // Refresh's scratch
   std::vector<uint32_t> freshEnds_;
-  // The last bilinear stretches asked for (Stretched), most recent first: a
-  // sheet of UI pictures is drawn at several sizes in every frame.
-  static constexpr int kStretchesFollowed = 8;
+  // The last bilinear stretches asked for (Stretched), most recent first.
+  // Two: following eight (a sheet of UI pictures is drawn at several sizes)
+  // cost the demo 18 MiB of kept pictures for no frame time it could measure.
+  static constexpr int kStretchesFollowed = 2;
   struct Stretch {
     std::unique_ptr<RunBlitter> picture;
     SDL_Rect src{};
