@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <vector>
 
 #include "engine/assets/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/io/ByteBuffer.h"
 
 namespace {
 const bool kPrimed = [] {
@@ -23,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using orv::engine::AudioClip;
   using orv::engine::AudioMixer;
   if (!kPrimed) return 0;
-  AudioClip clip("fuzz", std::vector<uint8_t>(data, data + size));
+  AudioClip clip("fuzz", orv::engine::ByteBuffer(std::span<const uint8_t>(data, size)));
   if (!clip.LoadAudioData()) {
     if (clip.pcm() != nullptr || clip.samples() != 0) std::abort();
     return 0;

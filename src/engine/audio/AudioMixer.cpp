@@ -117,7 +117,7 @@ bool AudioMixer::Decode(std::span<const uint8_t> bytes, PcmBuffer& out, std::str
   out.channels = kChannels;
   out.frequency = kFrequency;
   out.samples.resize(chunk->alen / sizeof(float));
-  std::memcpy(out.samples.data(), chunk->abuf, out.samples.size() * sizeof(float));
+  if (!out.samples.empty()) std::memcpy(out.samples.data(), chunk->abuf, out.samples.size() * sizeof(float));
   Mix_FreeChunk(chunk);
   return true;
 }

@@ -125,11 +125,18 @@ bool NavMeshData::ValidateTile(const uint8_t* data, size_t size, int32_t maxPoly
       std::memcpy(&pd, at(4, i, sizeof(dtPolyDetail)), sizeof pd);
       if (int64_t{pd.vertBase} + pd.vertCount > h.detailVertCount) return Fail(error, "detail vertices out of range");
       if (int64_t{pd.triBase} + pd.triCount > h.detailTriCount) return Fail(error, "detail triangles out of range");
+      // Detour's nearest point on a polygon walks the detail triangles'
+      // boundary edges and reads a null edge when there is none, so a detail
+      // mesh without one is refused (every built polygon has some).
+      bool boundary = false;
       for (int t = 0; t < pd.triCount; ++t) {
         const uint8_t* tri = at(6, int64_t{pd.triBase} + t, 4);
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < 3; ++k) {
           if (tri[k] >= p.vertCount + pd.vertCount) return Fail(error, "detail triangle index out of range");
+          if (dtGetDetailTriEdgeFlags(tri[3], k) & DT_DETAIL_EDGE_BOUNDARY) boundary = true;
+        }
       }
+      if (!boundary) return Fail(error, "detail mesh without a boundary edge");
     } else if (i < h.offMeshBase) {
       return Fail(error, "off-mesh polygon before the off-mesh base");
     }

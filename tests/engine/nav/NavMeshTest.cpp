@@ -80,6 +80,10 @@ TEST_F(NavMeshTest, PrebuiltDataIsCheckedBeforeDetourSeesIt) {
   dtMeshHeader h;
   std::memcpy(&h, &good[kTile], sizeof h);
   const size_t polys = kTile + ((sizeof(dtMeshHeader) + 3) & ~size_t{3}) + 12 * static_cast<size_t>(h.vertCount);
+  auto align4 = [](size_t n) { return (n + 3) & ~size_t{3}; };
+  const size_t tris = polys + align4(sizeof(dtPoly) * h.polyCount) + align4(sizeof(dtLink) * h.maxLinkCount) +
+                      align4(sizeof(dtPolyDetail) * h.detailMeshCount) + align4(12 * size_t(h.detailVertCount));
+  const int triCount = h.detailTriCount;
   struct Case {
     const char* what;
     std::function<void(std::vector<uint8_t>&)> spoil;
@@ -96,6 +100,11 @@ TEST_F(NavMeshTest, PrebuiltDataIsCheckedBeforeDetourSeesIt) {
       {"polygon vertex index", [=](auto& b) { b[polys + 4] = 0xff, b[polys + 5] = 0x7f; }},
       {"polygon neighbour", [=](auto& b) { b[polys + 16] = 0xff, b[polys + 17] = 0x3f; }},
       {"detail meshes missing", [](auto& b) { Put32(b, kTile + 36, 0); }},
+      // Detour's nearest point on such a polygon reads through a null edge.
+      {"detail triangles without a boundary edge",
+       [=](auto& b) {
+         for (int t = 0; t < triCount; ++t) b[tris + 4 * size_t(t) + 3] = 0;
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
