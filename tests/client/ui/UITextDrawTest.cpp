@@ -22,6 +22,7 @@
 #include "support/GoldenImage.h"
 #include "support/TestAtlas.h"
 #include "support/TestEngine.h"
+#include "support/TestUi.h"
 
 using namespace orv;
 using namespace orv::engine;
@@ -68,12 +69,7 @@ class UITextDrawTest : public test::UiTestEngine {
     UiTestEngine::TearDown();
   }
   RectTransform* Box(const char* name, float x, float y, float w, float h) {
-    RectTransform* rt = RectTransform::Create(name, canvas->transform());
-    rt->setAnchors({0, 0}, {0, 0});
-    rt->setPivot({0, 0});
-    rt->setSizeDelta({w, h});
-    rt->setAnchoredPosition({x, y});
-    return rt;
+    return orv::test::CornerRect(name, canvas->transform(), x, y, w, h);
   }
   UIText* Line(const char* name, float x, float y, float w, float h, const std::string& s, int size = 18) {
     auto* t = Box(name, x, y, w, h)->gameObject()->AddComponent<UIText>();

@@ -21,6 +21,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTestEngine.h"
 #include "support/TestEngine.h"
+#include "support/TestUi.h"
 
 using namespace orv::engine;
 using Kind = InputScript::Kind;
@@ -124,11 +125,7 @@ class InputScriptPlayerTest : public orv::test::UiTestEngine {
     field->onEndEdit().AddListener([this](std::string s) { ended.push_back(s); });
   }
   RectTransform* Box(const std::string& name, float x, float y, float w, float h) {
-    RectTransform* rt = RectTransform::Create(name, canvas->transform());
-    rt->setAnchors({0, 0}, {0, 0});
-    rt->setPivot({0, 0});
-    rt->setSizeDelta({w, h});
-    rt->setAnchoredPosition({x, y});
+    RectTransform* rt = orv::test::CornerRect(name, canvas->transform(), x, y, w, h);
     rt->gameObject()->AddComponent<Image>();
     return rt;
   }

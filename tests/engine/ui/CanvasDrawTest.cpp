@@ -23,6 +23,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTestEngine.h"
 #include "support/GoldenImage.h"
+#include "support/TestUi.h"
 
 using namespace orv::engine;
 
@@ -53,12 +54,7 @@ class CanvasDrawTest : public orv::test::UiTestEngine {
   }
   // A rect with its bottom-left corner at (x, y) (pixels, y up) of the given size.
   RectTransform* Box(const char* name, Transform* parent, float x, float y, float w, float h) {
-    RectTransform* rt = RectTransform::Create(name, parent);
-    rt->setAnchors({0, 0}, {0, 0});
-    rt->setPivot({0, 0});
-    rt->setSizeDelta({w, h});
-    rt->setAnchoredPosition({x, y});
-    return rt;
+    return orv::test::CornerRect(name, parent, x, y, w, h);
   }
   Image* Fill(RectTransform* rt, Color c) {
     auto* img = rt->gameObject()->AddComponent<Image>();
@@ -152,12 +148,7 @@ TEST_F(CanvasDrawTest, AMaskClipsQuadsTextAndRayCastsToItsRect) {
 // Images and texts interleaved, a rotated image, a gradient: what a screen has.
 void BuildBatchedScreen(Canvas* canvas, float w, float h) {
   auto box = [&](const char* name, float x, float y, float bw, float bh) {
-    RectTransform* rt = RectTransform::Create(name, canvas->transform());
-    rt->setAnchors({0, 0}, {0, 0});
-    rt->setPivot({0, 0});
-    rt->setSizeDelta({bw, bh});
-    rt->setAnchoredPosition({x, y});
-    return rt;
+    return orv::test::CornerRect(name, canvas->transform(), x, y, bw, bh);
   };
   box("bg", 0, 0, w, h)->gameObject()->AddComponent<Image>()->setColor(Color::FromBytes(30, 34, 48));
   for (int i = 0; i < 4; ++i) {

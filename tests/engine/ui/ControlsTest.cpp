@@ -21,6 +21,7 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/TouchScreenKeyboard.h"
 #include "engine/ui/UiTestEngine.h"
+#include "support/TestUi.h"
 
 using namespace orv::engine;
 
@@ -36,11 +37,7 @@ class ControlsTest : public orv::test::UiTestEngine {
   }
   // A rect with its bottom-left corner at (x, y) in its parent, with an image.
   RectTransform* Box(const std::string& name, Transform* parent, float x, float y, float w, float h) {
-    RectTransform* rt = RectTransform::Create(name, parent);
-    rt->setAnchors({0, 0}, {0, 0});
-    rt->setPivot({0, 0});
-    rt->setSizeDelta({w, h});
-    rt->setAnchoredPosition({x, y});
+    RectTransform* rt = orv::test::CornerRect(name, parent, x, y, w, h);
     rt->gameObject()->AddComponent<Image>();
     return rt;
   }

@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiTestEngine.h"
 #include "support/GoldenImage.h"
+#include "support/TestUi.h"
 
 using namespace orv::engine;
 
@@ -27,12 +28,7 @@ class ImageTest : public orv::test::UiTestEngine {
     canvas->referenceResolution = {kW, kH};
   }
   RectTransform* Box(const char* name, Transform* parent, float x, float y, float w, float h) {
-    RectTransform* rt = RectTransform::Create(name, parent);
-    rt->setAnchors({0, 0}, {0, 0});
-    rt->setPivot({0, 0});
-    rt->setSizeDelta({w, h});
-    rt->setAnchoredPosition({x, y});
-    return rt;
+    return orv::test::CornerRect(name, parent, x, y, w, h);
   }
   // A 24 x 24 frame: an 8-pixel red border with yellow corners, a blue centre
   // and a white dot in the middle, so a stretched corner or edge shows.
