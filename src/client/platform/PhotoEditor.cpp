@@ -276,6 +276,18 @@ void TakePickChoose(const std::string& persistentFolder) {
     engine::MainThreadQueue::Post([chosen] { Picked(chosen); });
   }).detach();
 }
+
+// The fields that name a photo on the photo server, with the upload token.
+engine::MultipartForm PhotoForm(const std::string& token, const std::string& kind, const std::string& serverID,
+                                const std::string& playerID, const std::string& ver) {
+  engine::MultipartForm form;
+  form.AddField("verificationToken", token);
+  form.AddField("photoKind", kind);
+  form.AddField("serverID", serverID);
+  form.AddField("playerID", playerID);
+  form.AddField("ver", ver);
+  return form;
+}
 }  // namespace
 
 void PhotoEditor::TakePhotoPick(const std::string& akind, const std::string& serverID, const std::string& ManID,
@@ -324,12 +336,7 @@ engine::Routine PhotoEditor::UploadTask(std::string akind, std::string sid, std:
   picture.reset();
   Log::Info("UploadJPG");
   aRes = "7";
-  engine::MultipartForm form;
-  form.AddField("verificationToken", m_TokenStr());
-  form.AddField("photoKind", akind);
-  form.AddField("serverID", sid);
-  form.AddField("playerID", mid);
-  form.AddField("ver", ver);
+  engine::MultipartForm form = PhotoForm(m_TokenStr(), akind, sid, mid, ver);
   form.AddBinaryData("fileUpload", std::move(jpeg), fileName, "image/jpg");
   const std::string address = uploadAddress + m_UpLoadURL + TimestampQuery();
   auto req = WebRequest::Post(address, std::move(form));
@@ -369,12 +376,7 @@ void PhotoEditor::DeletePhoto(const std::string& akind, const std::string& serve
 }
 
 engine::Routine PhotoEditor::DeleteTask(std::string akind, std::string sid, std::string mid, std::string ver) {
-  engine::MultipartForm form;
-  form.AddField("verificationToken", m_TokenStr());
-  form.AddField("photoKind", akind);
-  form.AddField("serverID", sid);
-  form.AddField("playerID", mid);
-  form.AddField("ver", ver);
+  engine::MultipartForm form = PhotoForm(m_TokenStr(), akind, sid, mid, ver);
   const std::string address = uploadAddress + m_DeleteURL + TimestampQuery();
   auto req = WebRequest::Post(address, std::move(form));
   req->Send();
