@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "support/HttpTestServer.h"
 
+#include "engine/web/WebRequest.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -496,6 +498,14 @@ void HttpTestServer::Serve(std::shared_ptr<Connection> cp) {
     return;
   }
   if (c.ssl && sent == body.size()) SSL_shutdown(c.ssl);
+}
+
+std::unique_ptr<HttpTestServer> HttpTestServer::StartTrusted(const std::filesystem::path& certDir,
+                                                             TestCertificates& certs) {
+  certs = TestCertificates::Make(certDir);
+  auto server = std::make_unique<HttpTestServer>(&certs);
+  engine::WebRequest::SetExtraCaFile(certs.caCert.string());
+  return server;
 }
 
 }  // namespace orv::test

@@ -74,6 +74,10 @@ class HttpTestServer {
 
   // tls: serve HTTPS with these certificates (nullptr: plain HTTP).
   explicit HttpTestServer(const TestCertificates* tls = nullptr);
+  // An HTTPS server with test certificates made into [in] certDir (kept in
+  // [out] certs, which must outlive the server), its CA trusted by the
+  // engine's web requests.
+  static std::unique_ptr<HttpTestServer> StartTrusted(const std::filesystem::path& certDir, TestCertificates& certs);
   ~HttpTestServer();
   HttpTestServer(const HttpTestServer&) = delete;
   HttpTestServer& operator=(const HttpTestServer&) = delete;

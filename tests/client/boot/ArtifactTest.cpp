@@ -55,11 +55,9 @@ class ArtifactTest : public test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    certs_ = test::TestCertificates::Make(certDir_.path());
-    server_ = std::make_unique<test::HttpTestServer>(&certs_);
+    server_ = test::HttpTestServer::StartTrusted(certDir_.path(), certs_);
     Settings::Set("project.ftpAddress", server_->hostPort());
     Settings::Set("web.caFile", certs_.caCert.string());
-    engine::WebRequest::SetExtraCaFile(certs_.caCert.string());
     server_->SetFile("/QDX/TW/ResourcePath_ANDROID.txt", R"([{"ExeVer":"1.5.0","DataVer":"2.0.1"}])");
     server_->SetFile("/QDX/TW/2.0.1/Android/config.txt", "{}");
     WriteScript(folders().streaming() / "Lua/Logic/LuaArtifact.lua", kMain);

@@ -175,11 +175,9 @@ class VoiceServerTest : public OrvAudioTest {
  protected:
   void SetUp() override {
     OrvAudioTest::SetUp();
-    certs_ = test::TestCertificates::Make(certDir_.path());
-    server_ = std::make_unique<test::HttpTestServer>(&certs_);
+    server_ = test::HttpTestServer::StartTrusted(certDir_.path(), certs_);
     Settings::Set("project.uploadAddress", server_->hostPort());
     Settings::Set("project.ftpAddress", server_->hostPort());
-    engine::WebRequest::SetExtraCaFile(certs_.caCert.string());
   }
   test::TempDir certDir_;
   test::TestCertificates certs_;

@@ -28,9 +28,7 @@ class FirebaseMessageTest : public test::LuaStateTest {
  protected:
   void SetUp() override {
     LuaStateTest::SetUp();
-    certs_ = test::TestCertificates::Make(certDir_.path());
-    server_ = std::make_unique<test::HttpTestServer>(&certs_);
-    engine::WebRequest::SetExtraCaFile(certs_.caCert.string());
+    server_ = test::HttpTestServer::StartTrusted(certDir_.path(), certs_);
     Settings::Set("push.endpoint", server_->origin() + "/push");
     Settings::Set("push.pollIntervalMs", 20);
     server_->SetFile("/push/register", "device-token-77");

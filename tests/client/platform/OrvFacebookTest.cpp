@@ -38,9 +38,7 @@ class OrvFacebookTest : public test::LuaStateTest {
  protected:
   void SetUp() override {
     LuaStateTest::SetUp();
-    certs_ = test::TestCertificates::Make(certDir_.path());
-    server_ = std::make_unique<test::HttpTestServer>(&certs_);
-    engine::WebRequest::SetExtraCaFile(certs_.caCert.string());
+    server_ = test::HttpTestServer::StartTrusted(certDir_.path(), certs_);
     Settings::Set("project.facebookId", "123456789012345");
     for (const char* key : {"social.authHost", "social.tokenHost", "social.graphHost"})
       Settings::Set(key, server_->hostPort());

@@ -110,9 +110,7 @@ class PhotoServerTest : public test::ScriptHostTest {
  protected:
   void SetUp() override {
     ScriptHostTest::SetUp();
-    certs_ = test::TestCertificates::Make(certDir_.path());
-    server_ = std::make_unique<test::HttpTestServer>(&certs_);
-    engine::WebRequest::SetExtraCaFile(certs_.caCert.string());
+    server_ = test::HttpTestServer::StartTrusted(certDir_.path(), certs_);
     // Time-outs count frame time, which runs ahead of real time in tests: keep them far off.
     PhotoEditor::CreateObject(server_->origin() + "/up", server_->origin() + "/down", 300.0f, true);
     ASSERT_EQ(Run("UI = UI or {}; UI.results = {}; "

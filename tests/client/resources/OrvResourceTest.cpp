@@ -153,11 +153,9 @@ class ResourceServerTest : public orv::test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    certs_ = orv::test::TestCertificates::Make(certDir_.path());
-    server_ = std::make_unique<HttpTestServer>(&certs_);
+    server_ = orv::test::HttpTestServer::StartTrusted(certDir_.path(), certs_);
     orv::Settings::Set("project.ftpAddress", server_->hostPort());
     orv::Settings::Set("web.caFile", certs_.caCert.string());
-    orv::engine::WebRequest::SetExtraCaFile(certs_.caCert.string());
   }
   void TearDown() override {
     server_->Stop();
