@@ -18,7 +18,6 @@ constexpr int64_t kMaxTableWeights = int64_t{1} << 21;
 Resampler::Resampler(int fromRate, int toRate)
     : from_(std::clamp(fromRate, 1000, 384000)),
       to_(std::clamp(toRate, 1000, 384000)),
-      step_(static_cast<double>(from_) / to_),
       cutoff_(std::min(1.0, static_cast<double>(to_) / from_) * 0.95) {
   // Output sample n sits at input time n * from / to: its fraction takes one
   // of to / gcd values (the phases), each with its own set of weights.

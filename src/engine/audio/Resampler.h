@@ -32,7 +32,6 @@ class Resampler {
   double Time() const;       // input time of the next output sample (samples)
   double Weight(double d) const;
   int from_, to_;
-  double step_;      // input samples per output sample
   double cutoff_;    // fraction of the input Nyquist frequency
   std::vector<float> history_;  // input samples still needed by the filter
   int64_t historyStart_ = 0;    // input index of history_[0]
