@@ -368,16 +368,12 @@ void MixColumns(const uint64_t* column, const int* pairAt, const int* weight, in
   }
 #endif
   for (; k < n; ++k) {
-    const int at = pairAt[k];
-    const uint32_t w0 = static_cast<uint32_t>(weight[k]), w1 = 128 - w0;
 #if defined(__SSE2__)
-    // Both columns' sums, paired channel by channel, times their weights.
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + at));
-    const __m128i pairs = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
-    const __m128i sums = _mm_srli_epi32(_mm_madd_epi16(pairs, _mm_set1_epi32(static_cast<int>(w1 | w0 << 16))), 14);
-    const __m128i packed = _mm_packs_epi32(sums, sums);
+    const __m128i one = mix(k), packed = _mm_packs_epi32(one, one);
     out[k] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(packed, packed)));
 #else
+    const int at = pairAt[k];
+    const uint32_t w0 = static_cast<uint32_t>(weight[k]), w1 = 128 - w0;
     const uint64_t p = column[at], q = column[at + 1];
     uint32_t v = 0;
     for (int c = 0; c < 4; ++c)
